@@ -1,0 +1,17 @@
+# Build settings: hosts, keys and passwords of the client are cache variables written into a
+# generated header (build/gen/settings/BuildSettings.h). The defaults point at the loopback test
+# server; no real secret is ever committed.
+
+set(CLIENT_LOBBY_SCHEME "ws" CACHE STRING "Scheme of the lobby WebSocket (ws or wss)")
+set(CLIENT_SERVER_HOST "127.0.0.1" CACHE STRING "Game server host for every channel")
+set(CLIENT_LOBBY_PORT "8889" CACHE STRING "Lobby WebSocket port")
+set(CLIENT_BATTLE_PORT "8964" CACHE STRING "Battle KCP/UDP port")
+set(CLIENT_UPDATE_URL "http://127.0.0.1:8890/update.php" CACHE STRING "Update-check endpoint")
+set(CLIENT_ASSET_URL "http://127.0.0.1:8890/Asset" CACHE STRING "Asset server root (ends in /Asset)")
+set(CLIENT_RECEIPT_URL "http://127.0.0.1:8890/quibbo/apple/verifyreceipt.php" CACHE STRING "Receipt verification endpoint")
+set(CLIENT_STATS_APP_KEY "local-dev-key" CACHE STRING "Usage-statistics application key")
+set(CLIENT_ARCHIVE_PASSWORD "local-dev-password" CACHE STRING "Password of the packaged asset archive")
+
+configure_file("${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in" "${CMAKE_BINARY_DIR}/gen/settings/BuildSettings.h" @ONLY)
+add_library(client_settings INTERFACE)
+target_include_directories(client_settings INTERFACE "${CMAKE_BINARY_DIR}/gen")
