@@ -1,0 +1,6 @@
+#include "data/UserData.h"
+
+UserData& UserData::GetInstance() {
+    static UserData instance;
+    return instance;
+}

@@ -1,0 +1,3 @@
+# The per-player chat database (SqliteHelper).
+find_package(SQLite3 REQUIRED)
+client_link(${LAYER_TARGET} SQLite::SQLite3)
