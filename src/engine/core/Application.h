@@ -31,7 +31,8 @@ public:
     // Frames per second that the launcher paces the loop at (30 by default; <= 0 means unpaced).
     static int TargetFrameRate();
     static void SetTargetFrameRate(int fps);
-    // Screen sleep time-out in seconds (-1: never sleep). Kept for the window backend.
+    // Screen sleep time-out in seconds (-1: never sleep; -2, the default: the system setting). Kept
+    // for the window backend.
     static int SleepTimeout();
     static void SetSleepTimeout(int seconds);
 

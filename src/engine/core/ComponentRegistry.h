@@ -20,13 +20,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
@@ -172,23 +173,29 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
     static constexpr bool kIsReference = false;
     static bool Read(const nlohmann::json& j, V& out, FieldContext*) {
         if constexpr (std::is_same_v<V, bool>) {
-            if (!j.is_boolean()) return false;
+            if (!j.is_boolean())
+                return false;
             out = j.get<bool>();
         } else if constexpr (std::is_integral_v<V>) {
-            if (!j.is_number_integer()) return false;
+            if (!j.is_number_integer())
+                return false;
             if (j.is_number_unsigned()) {
                 auto u = j.get<std::uint64_t>();
-                if (u > static_cast<std::uint64_t>(std::numeric_limits<V>::max())) return false;
+                if (u > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+                    return false;
                 out = static_cast<V>(u);
             } else {
                 auto s = j.get<std::int64_t>();
-                if (s < static_cast<std::int64_t>(std::numeric_limits<V>::min())) return false;
-                if (s > 0 && static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
+                if (s < static_cast<std::int64_t>(std::numeric_limits<V>::min()))
+                    return false;
+                if (s > 0 &&
+                    static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<V>::max()))
                     return false;
                 out = static_cast<V>(s);
             }
         } else {
-            if (!j.is_number()) return false;
+            if (!j.is_number())
+                return false;
             out = j.get<V>();
         }
         return true;
@@ -200,7 +207,8 @@ template <>
 struct FieldCodec<std::string> {
     static constexpr bool kIsReference = false;
     static bool Read(const nlohmann::json& j, std::string& out, FieldContext*) {
-        if (!j.is_string()) return false;
+        if (!j.is_string())
+            return false;
         out = j.get<std::string>();
         return true;
     }
@@ -218,7 +226,8 @@ struct FieldCodec<Vector2> {
     static bool Read(const nlohmann::json& j, Vector2& out, FieldContext*) {
         static const char* const names[] = {"x", "y"};
         float v[2];
-        if (!detail::ReadFloats(j, v, 2, names)) return false;
+        if (!detail::ReadFloats(j, v, 2, names))
+            return false;
         out = {v[0], v[1]};
         return true;
     }
@@ -232,7 +241,8 @@ struct FieldCodec<Vector3> {
         static const char* const names[] = {"x", "y", "z"};
         float v[3] = {0, 0, 0};
         if (j.is_array() && j.size() == 2) {
-            if (!detail::ReadFloats(j, v, 2, names)) return false;
+            if (!detail::ReadFloats(j, v, 2, names))
+                return false;
         } else if (!detail::ReadFloats(j, v, 3, names)) {
             return false;
         }
@@ -249,7 +259,8 @@ struct FieldCodec<Color> {
         static const char* const names[] = {"r", "g", "b", "a"};
         float v[4] = {1, 1, 1, 1};
         if (j.is_array() && j.size() == 3) {
-            if (!detail::ReadFloats(j, v, 3, names)) return false;
+            if (!detail::ReadFloats(j, v, 3, names))
+                return false;
         } else if (!detail::ReadFloats(j, v, 4, names)) {
             return false;
         }
@@ -263,21 +274,25 @@ template <class E>
 struct FieldCodec<std::vector<E>> {
     static constexpr bool kIsReference = FieldCodec<E>::kIsReference;
     static bool Read(const nlohmann::json& j, std::vector<E>& out, FieldContext* ctx) {
-        if (!j.is_array()) return false;
+        if (!j.is_array())
+            return false;
         std::vector<E> values(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
-            if (!FieldCodec<E>::Read(j[i], values[i], ctx)) return false;
+            if (!FieldCodec<E>::Read(j[i], values[i], ctx))
+                return false;
         out = std::move(values);
         return true;
     }
     static nlohmann::json Write(const std::vector<E>& v, FieldContext* ctx) {
         nlohmann::json out = nlohmann::json::array();
-        for (const E& e : v) out.push_back(FieldCodec<E>::Write(e, ctx));
+        for (const E& e : v)
+            out.push_back(FieldCodec<E>::Write(e, ctx));
         return out;
     }
     static void Remap(std::vector<E>& v, const CloneMap& map) {
         if constexpr (kIsReference)
-            for (E& e : v) FieldCodec<E>::Remap(e, map);
+            for (E& e : v)
+                FieldCodec<E>::Remap(e, map);
     }
 };
 
@@ -289,21 +304,25 @@ struct FieldCodec<Ref<T>> {
             out.Reset();
             return true;
         }
-        if (!ctx) return false;
+        if (!ctx)
+            return false;
         GameObject* object = ctx->ResolveObject(j);
-        if (!object) return false;
+        if (!object)
+            return false;
         if constexpr (std::is_same_v<T, GameObject>) {
             out = Ref<T>(object);
         } else {
             T* component = object->GetComponent<T>();
-            if (!component) return false;
+            if (!component)
+                return false;
             out = Ref<T>(component);
         }
         return true;
     }
     static nlohmann::json Write(const Ref<T>& v, FieldContext* ctx) {
         T* target = v.Get();
-        if (!target || !ctx) return nullptr;
+        if (!target || !ctx)
+            return nullptr;
         if constexpr (std::is_same_v<T, GameObject>) {
             return ctx->ReferenceTo(target);
         } else {

@@ -8,9 +8,10 @@
 // A frame, Tick(frameSeconds), runs in this order:
 //   1. time: DeltaTime = frameSeconds, GameTime += frameSeconds, FrameCount + 1;
 //   2. the main-thread dispatch queue (platform::MainThreadDispatcher) is drained once;
-//   3. fixed steps: while a whole FixedDeltaTime of game time is owed (at most kMaxFixedSteps per
-//      frame), FixedUpdate of every active component, then the fixed-step hooks (physics);
-//   4. Start of every component enabled since the last frame (including ones added by a Start);
+//   3. Start of every component enabled since the last frame (including ones added by a Start);
+//   4. fixed steps: while a whole FixedDeltaTime of game time is owed (at most kMaxFixedSteps per
+//      frame; older debt is dropped), FixedUpdate of every started, active component, then the
+//      fixed-step hooks (physics);
 //   5. Update of every started, active component, in the order the components were created;
 //   6. the per-frame tasks, in the order they were started (not those started this frame);
 //   7. LateUpdate of every started, active component;
@@ -56,7 +57,8 @@ public:
     template <class T>
     Ref<T> Remap(const Ref<T>& ref) const {
         T* original = ref.Get();
-        if (!original) return ref;
+        if (!original)
+            return ref;
         return Ref<T>(static_cast<T*>(Map(original)));
     }
 
@@ -109,7 +111,8 @@ public:
     void SetSceneResolver(SceneResolver resolver);
     GameObject* CreateObject(std::string name, Transform* parent);
     GameObject* FindObject(std::string_view name) const;
-    Component* Attach(GameObject& owner, std::unique_ptr<Component> component);
+    // Adds component to owner; with runCallbacks, Awake/OnEnable run when owner is active.
+    Component* Attach(GameObject& owner, std::unique_ptr<Component> component, bool runCallbacks = true);
     void RequestDestroy(Object* object, float delaySeconds);
     void KeepAcrossLoads(Object* object);
     GameObject* Clone(const GameObject& original, Transform* parent, bool worldPositionStays);
@@ -125,7 +128,7 @@ public:
     static bool Guard(const char* hook, const Component& component, const std::function<void()>& fn);
 
     // Frame time values behind engine::Time.
-    float DeltaTime() const { return m_DeltaTime; }
+    float DeltaTime() const;
     double GameTime() const { return m_GameTime; }
     std::int64_t FrameCount() const { return m_FrameCount; }
     std::int64_t StartMonotonicMs() const { return m_StartMs; }
@@ -163,6 +166,12 @@ private:
     void ProcessDestroys();
     void FlushGraveyard();
     void ForEachComponent(const std::function<void(Component&)>& fn);
+    void TearDown(Scene& scene);
+    void DisableTree(GameObject& object);
+    void DestroyCallbacks(GameObject& object);
+    GameObject* CloneTree(const GameObject& source, GameObject* parent, Scene* scene, CloneMap& map,
+                          std::vector<Component*>& cloned);
+    void Place(std::unique_ptr<GameObject> object, GameObject* parent, Scene* scene);
 
     platform::MainThreadDispatcher* m_Dispatcher = nullptr;
     std::unique_ptr<Scene> m_ActiveScene;
@@ -182,6 +191,8 @@ private:
     std::vector<DelayedDestroy> m_DelayedDestroys;
     std::vector<std::unique_ptr<GameObject>> m_Graveyard;
     std::vector<std::unique_ptr<Component>> m_ComponentGraveyard;
+    std::vector<std::unique_ptr<Scene>> m_SceneGraveyard;
+    std::size_t m_NullUpdatables = 0;
     std::vector<std::pair<std::uint64_t, std::function<void(float)>>> m_FixedHooks;
     std::uint64_t m_NextHookToken = 1;
 

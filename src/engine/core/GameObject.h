@@ -56,8 +56,8 @@ public:
 
     // Adds a component constructed from args. Awake and OnEnable run inside the call when the
     // object is active in the hierarchy. Adding a Transform subclass replaces the current Transform
-    // (placement, children and the Transform's id are kept by the new one; Refs to the old
-    // Transform read as none).
+    // (the new one takes over the placement; Refs to the old Transform read as none). Returns
+    // nullptr (error in the log) on an object already destroyed.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
@@ -74,7 +74,8 @@ public:
     T* GetComponent() const {
         for (const auto& c : m_Components)
             if (!c->m_DestroyRequested)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = dynamic_cast<T*>(c.get()))
+                    return t;
         return nullptr;
     }
     template <class T>
@@ -82,24 +83,29 @@ public:
         std::vector<T*> out;
         for (const auto& c : m_Components)
             if (!c->m_DestroyRequested)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c.get()))
+                    out.push_back(t);
         return out;
     }
     // This object first, then its descendants depth first; inactive objects are skipped unless
     // includeInactive.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
+        if (!includeInactive && !ActiveInHierarchy())
+            return nullptr;
+        if (T* t = GetComponent<T>())
+            return t;
         for (const auto& child : m_Children)
-            if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+            if (T* t = child->GetComponentInChildren<T>(includeInactive))
+                return t;
         return nullptr;
     }
     // This object first, then its ancestors.
     template <class T>
     T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->m_Parent)
-            if (T* t = o->GetComponent<T>()) return t;
+            if (T* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     // Every component in order (the Transform first).

@@ -17,6 +17,11 @@ class Engine;
 class GameObject;
 class Transform;
 
+class Object;
+namespace detail {
+std::uint32_t HandleSlotOf(const Object& object);
+}
+
 class Object {
 public:
     virtual ~Object() = default;
@@ -38,9 +43,10 @@ public:
     static void DontDestroyOnLoad(Object* object);
 
     // Clones a GameObject with its children and components (see Engine.h for the rules). The clone
-    // is named original's name + "(Clone)", keeps original's active flag and is placed under
-    // parent (a root of the active scene when null); with worldPositionStays the clone keeps the
-    // original's world placement, otherwise its local one. Awake/OnEnable of the clone's components
+    // is named original's name + "(Clone)", keeps original's active flag and layer, and is placed
+    // under parent (as its last child) or, when parent is null, as a root of the active scene at
+    // the original's world placement. Under a parent, worldPositionStays keeps the original's world
+    // placement, otherwise its local values. Awake/OnEnable of the clone's components
     // run inside the call when the clone is active in the hierarchy. Returns the clone, owned by
     // the scene tree.
     static GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr,
@@ -58,6 +64,7 @@ protected:
 
 private:
     friend class Engine;
+    friend std::uint32_t detail::HandleSlotOf(const Object& object);
     std::int32_t m_InstanceId = 0;
     std::uint32_t m_HandleSlot = 0;
     bool m_Destroyed = false;
@@ -67,7 +74,6 @@ namespace detail {
 // Looks a handle up in the current engine; nullptr when there is no engine or the slot has been
 // reused or freed. Main thread only.
 Object* ResolveHandle(std::uint32_t slot, std::int32_t instanceId);
-std::uint32_t HandleSlotOf(const Object& object);
 }  // namespace detail
 
 // A weak, generation-checked handle to a GameObject or Component. It reads as none (Get() returns
@@ -89,7 +95,8 @@ public:
 
     // The object, or nullptr once it is destroyed. The pointer is valid until the end of the frame.
     T* Get() const {
-        if (m_Id == 0) return nullptr;
+        if (m_Id == 0)
+            return nullptr;
         return static_cast<T*>(detail::ResolveHandle(m_Slot, m_Id));
     }
     T* operator->() const { return Get(); }
