@@ -1,0 +1,113 @@
+#include "data/GameConfigManager.h"
+
+#include <array>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
+#include "data/TableDecoder.h"
+#include "data/TableSchema.h"
+#include "data/TableTextLoader.h"
+
+GameConfigManager& GameConfigManager::GetInstance() {
+    static GameConfigManager* instance = new GameConfigManager();  // lives for the run
+    return *instance;
+}
+
+GameConfigManager::GameConfigManager() {
+    Init();
+}
+
+void GameConfigManager::Init() {
+    // The lists start empty; the decoder only ever appends to them.
+    m_TextLoader = DefaultTableTextLoader();
+}
+
+TableDecodeTask GameConfigManager::DecodeData(std::vector<std::uint8_t> cfgData, std::function<void()> action,
+                                              std::function<void(float)> progress) {
+    return GetInstance().DecodeInto(std::move(cfgData), std::move(action), std::move(progress));
+}
+
+TableDecodeTask GameConfigManager::DecodeInto(std::vector<std::uint8_t> cfgData, std::function<void()> action,
+                                              std::function<void(float)> progress) {
+    return TableDecodeTask(*this, std::move(cfgData), std::move(action), std::move(progress));
+}
+
+bool GameConfigManager::IsTableExits(std::string_view name) {
+    return FindTableSchema(name) != nullptr;
+}
+
+bool GameConfigManager::IsInt(std::string_view name, int column) {
+    const TableSchema* schema = FindTableSchema(name);
+    return schema != nullptr && column >= 0 &&
+           static_cast<std::size_t>(column) < schema->columnTypes.size() &&
+           schema->columnTypes[column] == 'i';
+}
+
+void GameConfigManager::AddData(const std::string& name, std::shared_ptr<const TableGrid> grid,
+                                std::int32_t rowCount) {
+    using Builder = void (GameConfigManager::*)(const Grid&, std::int32_t);
+    struct Entry {
+        std::string_view name;
+        Builder builder;
+    };
+    static constexpr std::array<Entry, 20> kBuilders{{
+        {"item", &GameConfigManager::AddItemData},       {"ability", &GameConfigManager::AddAbilityData},
+        {"convert", &GameConfigManager::AddConVertData}, {"map", &GameConfigManager::AddMapData},
+        {"weapon", &GameConfigManager::AddWeaponData},   {"level", &GameConfigManager::AddLevelData},
+        {"shop", &GameConfigManager::AddShopData},       {"buff", &GameConfigManager::AddBuffData},
+        {"pay", &GameConfigManager::AddPayData},         {"coin", &GameConfigManager::AddCoinData},
+        {"skin", &GameConfigManager::AddSkinData},       {"event", &GameConfigManager::AddEventData},
+        {"pack", &GameConfigManager::AddPackData},       {"rank", &GameConfigManager::AddRankData},
+        {"skill", &GameConfigManager::AddSkillData},     {"string", &GameConfigManager::AddStringData},
+        {"trap", &GameConfigManager::AddTrapData},       {"increment", &GameConfigManager::AddIncrementData},
+        {"debris", &GameConfigManager::AddDebrisData},   {"packshop", &GameConfigManager::AddPackShopData},
+    }};
+    if (!grid) {
+        return;
+    }
+    for (const Entry& entry : kBuilders) {
+        if (entry.name == name) {
+            (this->*entry.builder)(grid, rowCount);
+            return;
+        }
+    }
+}
+
+void GameConfigManager::LoadJson(const std::string& path,
+                                 std::function<void(const nlohmann::json* root)> callback) {
+    m_TextLoader(path, [path, callback = std::move(callback)](std::optional<std::string> text) {
+        if (!text) {
+            callback(nullptr);
+            return;
+        }
+        const nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
+        if (root.is_discarded()) {
+            engine::Log::Error(fmt::format("{}: not valid JSON; its table stays empty", path));
+            callback(nullptr);
+            return;
+        }
+        callback(&root);
+    });
+}
+
+void GameConfigManager::SetTextLoader(TextLoader loader) {
+    m_TextLoader = loader ? std::move(loader) : DefaultTableTextLoader();
+}
+
+std::int16_t GameConfigManager::BytesToInt16(std::span<const std::uint8_t> b) {
+    std::array<std::uint8_t, 2> padded{};
+    std::copy_n(b.begin(), std::min<std::size_t>(b.size(), 2), padded.begin());
+    return ReadBigInt16(padded.data());
+}
+
+std::int32_t GameConfigManager::BytesToInt32(std::span<const std::uint8_t> b) {
+    std::array<std::uint8_t, 4> padded{};
+    std::copy_n(b.begin(), std::min<std::size_t>(b.size(), 4), padded.begin());
+    return ReadBigInt32(padded.data());
+}
+
+std::string GameConfigManager::BytesToStr(std::span<const std::uint8_t> b) {
+    return DecodeUtf8(b);
+}

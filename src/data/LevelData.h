@@ -1,0 +1,32 @@
+// LevelData: A battle level of an actor, from level 0.
+//
+// A read-only row of the design table "level" (plain values, built once at start-up by
+// GameConfigManager and shared by pointer for the whole run; main thread only).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data/DataBase.h"
+
+class LevelData : public DataBase {
+public:
+    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
+    static constexpr std::string_view kColumnTypes = "iiii";
+    // Whether column `column` of the table is an int cell; false for a column outside the list.
+    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+
+    LevelData() = default;
+    LevelData(std::int32_t level, std::int32_t exp, std::int32_t speed, std::int32_t size)
+        : m_Level(level), m_Exp(exp), m_Speed(speed), m_Size(size) {}
+
+    // level number
+    TABLE_FIELD(std::int32_t, Level)
+    // experience that fills this level
+    TABLE_FIELD(std::int32_t, Exp)
+    // not read by the client
+    TABLE_FIELD(std::int32_t, Speed)
+    // the actor's display scale in percent at this level
+    TABLE_FIELD(std::int32_t, Size)
+};

@@ -1,0 +1,28 @@
+// PackData: a reward pack of the design table "pack": its contents as {item id, count} pairs.
+//
+// A read-only row built once at start-up by GameConfigManager and shared by pointer for the whole
+// run; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "data/DataBase.h"
+
+class PackData : public DataBase {
+public:
+    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
+    static constexpr std::string_view kColumnTypes = "is";
+    // Whether column `column` of the table is an int cell; false for a column outside the list.
+    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+
+    PackData() = default;
+    // `item` is the pair-list text of the cell, parsed by StrToList.
+    PackData(std::int32_t id, std::string_view item) : m_Id(id), m_Item(StrToList(item)) {}
+
+    // pack id
+    TABLE_FIELD(std::int32_t, Id)
+    // {item id, count} per content, in order
+    TABLE_FIELD(std::vector<PropertyData>, Item)
+};
