@@ -1,0 +1,42 @@
+// The battle manager: the services the rest of the client uses of the battle (room flag, local
+// teardown, the battle's own timer tables).
+//
+// For now a stand-in until the battle is built: LeaveRoom does the teardown of what exists here (the
+// flag and the timer tables) and records each call in Calls, so tests of other subsystems can check
+// that the battle was torn down.
+//
+// Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/TimerInterval.h"
+#include "foundation/TimerOne.h"
+
+class FightManager {
+public:
+    static FightManager& GetInstance();
+
+    // Set when the room has finished loading, cleared when the room is left. The per-frame step of
+    // GlobalManager runs the battle loop only while it is set and the game status is Fight.
+    bool GameStart = false;
+
+    // Tears the battle down locally: clears GameStart and both timer tables; sends nothing.
+    void LeaveRoom();
+
+    // The battle's own one-shot and repeating tables, created empty on first read; advanced by the
+    // battle's game step and cleared by LeaveRoom. References stay valid for the run.
+    ::TimerOne& TimerOne();
+    ::TimerInterval& TimerInterval();
+
+    // Calls made on the stand-in, by operation name ("LeaveRoom"), oldest first.
+    std::vector<std::string> Calls;
+
+private:
+    FightManager() = default;
+
+    std::unique_ptr<::TimerOne> m_TimerOne;
+    std::unique_ptr<::TimerInterval> m_TimerInterval;
+};
