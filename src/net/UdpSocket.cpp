@@ -1,10 +1,10 @@
 #include "net/UdpSocket.h"
 
-#include <fmt/format.h>
-
 #include <exception>
 #include <mutex>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -22,7 +22,9 @@ UdpSocket::IPv6Hook& InstalledHook() {
 }
 
 // The client's own hook: the battle socket is always IPv4.
-std::string DefaultIPv6Hook(const std::string& host, const std::string&) { return host + "&&ipv4"; }
+std::string DefaultIPv6Hook(const std::string& host, const std::string&) {
+    return host + "&&ipv4";
+}
 
 // Splits at every "&&", as the hook's answer is read.
 std::vector<std::string> SplitAnswer(const std::string& answer) {
@@ -30,7 +32,8 @@ std::vector<std::string> SplitAnswer(const std::string& answer) {
     std::size_t begin = 0;
     while (true) {
         std::size_t at = answer.find("&&", begin);
-        if (at == std::string::npos) break;
+        if (at == std::string::npos)
+            break;
         parts.push_back(answer.substr(begin, at - begin));
         begin = at + 2;
     }
@@ -38,13 +41,17 @@ std::vector<std::string> SplitAnswer(const std::string& answer) {
     return parts;
 }
 
-bool TimeReached(std::uint32_t now, std::uint32_t when) { return static_cast<std::int32_t>(now - when) >= 0; }
+bool TimeReached(std::uint32_t now, std::uint32_t when) {
+    return static_cast<std::int32_t>(now - when) >= 0;
+}
 
 }  // namespace
 
 UdpSocket::UdpSocket(EventHandler handler) : evHandler(std::move(handler)) {}
 
-UdpSocket::~UdpSocket() { Close(); }
+UdpSocket::~UdpSocket() {
+    Close();
+}
 
 void UdpSocket::SetIPv6Hook(IPv6Hook hook) {
     std::lock_guard lock(HookMutex());
@@ -91,7 +98,8 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
     } else {
         socket->Connect(targetHost, static_cast<std::uint16_t>(port), family, error);
     }
-    if (!error.empty()) engine::Log::Error("Battle UDP socket not connected: " + error);
+    if (!error.empty())
+        engine::Log::Error("Battle UDP socket not connected: " + error);
 
     mKcp = std::make_unique<platform::Kcp>(conv, [this](std::span<const std::uint8_t> d) { Output(d); });
     mKcp->SetNoDelay(kNoDelay, kInterval, kFastResend, kNoCongestionWindow);
@@ -102,12 +110,14 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
     mUpdatedOnce = false;
     mSendFailing = false;
 
-    if (socket->IsOpen()) socket->StartReceive();
+    if (socket->IsOpen())
+        socket->StartReceive();
     mUdpClient = std::move(socket);
 }
 
 void UdpSocket::Send(std::span<const std::uint8_t> bytes) {
-    if (!mKcp) return;
+    if (!mKcp)
+        return;
     if (!mKcp->Send(bytes)) {
         engine::Log::Error(fmt::format("Battle message of {} bytes is too large for KCP (at most {})",
                                        bytes.size(), mKcp->MaxMessageSize()));
@@ -116,10 +126,13 @@ void UdpSocket::Send(std::span<const std::uint8_t> bytes) {
     mNeedUpdateFlag = true;
 }
 
-void UdpSocket::Update() { Update(KcpClock()); }
+void UdpSocket::Update() {
+    Update(KcpClock());
+}
 
 void UdpSocket::Update(std::uint32_t now) {
-    if (!mKcp) return;
+    if (!mKcp)
+        return;
     mRecvQueue.Drain([this](std::span<const std::uint8_t> datagram) {
         mKcp->Input(datagram);  // a rejected datagram is simply dropped
         mNeedUpdateFlag = true;
@@ -139,13 +152,16 @@ void UdpSocket::DeliverMessages() {
     for (int size = mKcp->PeekSize(); size >= 0; size = mKcp->PeekSize()) {
         std::vector<std::uint8_t> message(static_cast<std::size_t>(size));
         int length = mKcp->Recv(message);
-        if (length < 0) break;
-        if (length > 0 && evHandler) evHandler(std::move(message));
+        if (length < 0)
+            break;
+        if (length > 0 && evHandler)
+            evHandler(std::move(message));
     }
 }
 
 void UdpSocket::Output(std::span<const std::uint8_t> datagram) {
-    if (!mUdpClient || !mUdpClient->IsOpen()) return;
+    if (!mUdpClient || !mUdpClient->IsOpen())
+        return;
     std::string error;
     if (mUdpClient->Send(datagram, &error)) {
         mSendFailing = false;
@@ -158,10 +174,13 @@ void UdpSocket::Output(std::span<const std::uint8_t> datagram) {
 }
 
 void UdpSocket::Close() {
-    if (mUdpClient) mUdpClient->Close();
+    if (mUdpClient)
+        mUdpClient->Close();
 }
 
-bool UdpSocket::IsConnected() const { return mUdpClient && mUdpClient->IsOpen(); }
+bool UdpSocket::IsConnected() const {
+    return mUdpClient && mUdpClient->IsOpen();
+}
 
 std::optional<platform::UdpAddress> UdpSocket::IPEndPoint() const {
     return mUdpClient ? mUdpClient->LastSender() : std::nullopt;

@@ -35,7 +35,8 @@ Kcp::Kcp(std::uint32_t conv, Output output) : m_Conv(conv), m_Output(std::move(o
 
 bool Kcp::Send(std::span<const std::uint8_t> message) {
     std::size_t count = message.empty() ? 1 : (message.size() + m_Mss - 1) / m_Mss;
-    if (count >= kMaxFragments) return false;
+    if (count >= kMaxFragments)
+        return false;
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t begin = i * m_Mss;
         std::size_t size = std::min<std::size_t>(m_Mss, message.size() - std::min(begin, message.size()));
@@ -51,7 +52,8 @@ bool Kcp::Send(std::span<const std::uint8_t> message) {
 // --- receiving --------------------------------------------------------------------------------
 
 Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
-    if (datagram.size() < kKcpHeaderSize) return InputResult::TooShort;
+    if (datagram.size() < kKcpHeaderSize)
+        return InputResult::TooShort;
     std::uint32_t prevUna = m_SndUna;
     bool haveAck = false;
     std::uint32_t maxAck = 0;
@@ -81,7 +83,8 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
         ShrinkBuf();
         switch (static_cast<KcpCommand>(h.cmd)) {
             case KcpCommand::Ack:
-                if (Diff(m_Current, h.ts) >= 0) UpdateAck(Diff(m_Current, h.ts));
+                if (Diff(m_Current, h.ts) >= 0)
+                    UpdateAck(Diff(m_Current, h.ts));
                 ParseAck(h.sn);
                 ShrinkBuf();
                 if (!haveAck) {
@@ -96,7 +99,8 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
             case KcpCommand::Push:
                 if (Diff(h.sn, m_RcvNxt + m_RcvWnd) < 0) {
                     m_AckList.emplace_back(h.sn, h.ts);
-                    if (Diff(h.sn, m_RcvNxt) >= 0) ParseData(h, data);
+                    if (Diff(h.sn, m_RcvNxt) >= 0)
+                        ParseData(h, data);
                 }
                 break;
             case KcpCommand::WindowAsk:
@@ -107,31 +111,39 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
         }
     }
 
-    if (haveAck) ParseFastAck(maxAck, latestTs);
-    if (Diff(m_SndUna, prevUna) > 0) GrowCongestionWindow();
+    if (haveAck)
+        ParseFastAck(maxAck, latestTs);
+    if (Diff(m_SndUna, prevUna) > 0)
+        GrowCongestionWindow();
     return result;
 }
 
 void Kcp::ParseUna(std::uint32_t una) {
-    while (!m_SndBuf.empty() && Diff(una, m_SndBuf.front().header.sn) > 0) m_SndBuf.pop_front();
+    while (!m_SndBuf.empty() && Diff(una, m_SndBuf.front().header.sn) > 0)
+        m_SndBuf.pop_front();
 }
 
 void Kcp::ParseAck(std::uint32_t sn) {
-    if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0) return;
+    if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0)
+        return;
     for (auto it = m_SndBuf.begin(); it != m_SndBuf.end(); ++it) {
         if (it->header.sn == sn) {
             m_SndBuf.erase(it);
             return;
         }
-        if (Diff(sn, it->header.sn) < 0) return;
+        if (Diff(sn, it->header.sn) < 0)
+            return;
     }
 }
 
 void Kcp::ParseFastAck(std::uint32_t sn, std::uint32_t ts) {
-    if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0) return;
+    if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0)
+        return;
     for (Segment& seg : m_SndBuf) {
-        if (Diff(sn, seg.header.sn) < 0) break;
-        if (sn != seg.header.sn && Diff(ts, seg.header.ts) >= 0) ++seg.fastAck;
+        if (Diff(sn, seg.header.sn) < 0)
+            break;
+        if (sn != seg.header.sn && Diff(ts, seg.header.ts) >= 0)
+            ++seg.fastAck;
     }
 }
 
@@ -148,10 +160,12 @@ void Kcp::UpdateAck(std::int32_t rtt) {
         rttval = rtt / 2;
     } else {
         std::int64_t delta = rtt - srtt;
-        if (delta < 0) delta = -delta;
+        if (delta < 0)
+            delta = -delta;
         rttval = (3 * rttval + delta) / 4;
         srtt = (7 * srtt + rtt) / 8;
-        if (srtt < 1) srtt = 1;
+        if (srtt < 1)
+            srtt = 1;
     }
     m_RxSrtt = static_cast<std::int32_t>(srtt);
     m_RxRttVal = static_cast<std::int32_t>(rttval);
@@ -161,13 +175,16 @@ void Kcp::UpdateAck(std::int32_t rtt) {
 
 void Kcp::ParseData(const KcpHeader& header, std::span<const std::uint8_t> data) {
     std::uint32_t sn = header.sn;
-    if (Diff(sn, m_RcvNxt + m_RcvWnd) >= 0 || Diff(sn, m_RcvNxt) < 0) return;
+    if (Diff(sn, m_RcvNxt + m_RcvWnd) >= 0 || Diff(sn, m_RcvNxt) < 0)
+        return;
     // Segments mostly arrive in order: look for the place from the back.
     auto it = m_RcvBuf.end();
     while (it != m_RcvBuf.begin()) {
         auto prev = std::prev(it);
-        if (prev->header.sn == sn) return;  // a duplicate
-        if (Diff(sn, prev->header.sn) > 0) break;
+        if (prev->header.sn == sn)
+            return;  // a duplicate
+        if (Diff(sn, prev->header.sn) > 0)
+            break;
         it = prev;
     }
     Segment seg;
@@ -186,15 +203,18 @@ void Kcp::MoveToReceiveQueue() {
 }
 
 void Kcp::GrowCongestionWindow() {
-    if (m_Cwnd >= m_RmtWnd) return;
+    if (m_Cwnd >= m_RmtWnd)
+        return;
     std::uint32_t mss = m_Mss;
     if (m_Cwnd < m_Ssthresh) {
         ++m_Cwnd;
         m_Incr += mss;
     } else {
-        if (m_Incr < mss) m_Incr = mss;
+        if (m_Incr < mss)
+            m_Incr = mss;
         m_Incr += (mss * mss) / m_Incr + (mss / 16);
-        if ((m_Cwnd + 1) * mss <= m_Incr) m_Cwnd = (m_Incr + mss - 1) / (mss > 0 ? mss : 1);
+        if ((m_Cwnd + 1) * mss <= m_Incr)
+            m_Cwnd = (m_Incr + mss - 1) / (mss > 0 ? mss : 1);
     }
     if (m_Cwnd > m_RmtWnd) {
         m_Cwnd = m_RmtWnd;
@@ -203,39 +223,49 @@ void Kcp::GrowCongestionWindow() {
 }
 
 int Kcp::PeekSize() const {
-    if (m_RcvQueue.empty()) return -1;
+    if (m_RcvQueue.empty())
+        return -1;
     const Segment& first = m_RcvQueue.front();
-    if (first.header.frg == 0) return static_cast<int>(first.data.size());
-    if (m_RcvQueue.size() < static_cast<std::size_t>(first.header.frg) + 1) return -1;
+    if (first.header.frg == 0)
+        return static_cast<int>(first.data.size());
+    if (m_RcvQueue.size() < static_cast<std::size_t>(first.header.frg) + 1)
+        return -1;
     std::size_t length = 0;
     for (const Segment& seg : m_RcvQueue) {
         length += seg.data.size();
-        if (seg.header.frg == 0) break;
+        if (seg.header.frg == 0)
+            break;
     }
     return static_cast<int>(length);
 }
 
 int Kcp::Recv(std::span<std::uint8_t> buffer) {
     int size = PeekSize();
-    if (size < 0) return kRecvEmpty;
-    if (static_cast<std::size_t>(size) > buffer.size()) return kRecvTooSmall;
+    if (size < 0)
+        return kRecvEmpty;
+    if (static_cast<std::size_t>(size) > buffer.size())
+        return kRecvTooSmall;
     bool wasFull = m_RcvQueue.size() >= m_RcvWnd;
     std::size_t offset = 0;
     while (!m_RcvQueue.empty()) {
         Segment& seg = m_RcvQueue.front();
-        if (!seg.data.empty()) std::memcpy(buffer.data() + offset, seg.data.data(), seg.data.size());
+        if (!seg.data.empty())
+            std::memcpy(buffer.data() + offset, seg.data.data(), seg.data.size());
         offset += seg.data.size();
         bool last = seg.header.frg == 0;
         m_RcvQueue.pop_front();
-        if (last) break;
+        if (last)
+            break;
     }
     MoveToReceiveQueue();
-    if (wasFull && m_RcvQueue.size() < m_RcvWnd) m_Probe |= kAskTell;
+    if (wasFull && m_RcvQueue.size() < m_RcvWnd)
+        m_Probe |= kAskTell;
     return static_cast<int>(offset);
 }
 
 std::uint16_t Kcp::FreeReceiveWindow() const {
-    if (m_RcvQueue.size() >= m_RcvWnd) return 0;
+    if (m_RcvQueue.size() >= m_RcvWnd)
+        return 0;
     std::size_t free = m_RcvWnd - m_RcvQueue.size();
     return static_cast<std::uint16_t>(std::min<std::size_t>(free, std::numeric_limits<std::uint16_t>::max()));
 }
@@ -255,21 +285,26 @@ void Kcp::Update(std::uint32_t now) {
     }
     if (slap >= 0) {
         m_TsFlush += m_Interval;
-        if (Diff(m_Current, m_TsFlush) >= 0) m_TsFlush = m_Current + m_Interval;
+        if (Diff(m_Current, m_TsFlush) >= 0)
+            m_TsFlush = m_Current + m_Interval;
         Flush();
     }
 }
 
 std::uint32_t Kcp::Check(std::uint32_t now) const {
-    if (!m_Updated) return now;
+    if (!m_Updated)
+        return now;
     std::uint32_t tsFlush = m_TsFlush;
-    if (Diff(now, tsFlush) >= kClockJump || Diff(now, tsFlush) < -kClockJump) tsFlush = now;
-    if (Diff(now, tsFlush) >= 0) return now;
+    if (Diff(now, tsFlush) >= kClockJump || Diff(now, tsFlush) < -kClockJump)
+        tsFlush = now;
+    if (Diff(now, tsFlush) >= 0)
+        return now;
     std::int32_t tmFlush = Diff(tsFlush, now);
     std::int32_t tmPacket = std::numeric_limits<std::int32_t>::max();
     for (const Segment& seg : m_SndBuf) {
         std::int32_t d = Diff(seg.resendTs, now);
-        if (d <= 0) return now;
+        if (d <= 0)
+            return now;
         tmPacket = std::min(tmPacket, d);
     }
     std::uint32_t minimal = static_cast<std::uint32_t>(std::min(tmPacket, tmFlush));
@@ -277,19 +312,23 @@ std::uint32_t Kcp::Check(std::uint32_t now) const {
 }
 
 void Kcp::Emit(const KcpHeader& header, std::span<const std::uint8_t> data) {
-    if (!m_Buffer.empty() && m_Buffer.size() + kKcpHeaderSize + data.size() > m_Mtu) EmitPending();
+    if (!m_Buffer.empty() && m_Buffer.size() + kKcpHeaderSize + data.size() > m_Mtu)
+        EmitPending();
     EncodeKcpHeader(header, m_Buffer);
     m_Buffer.insert(m_Buffer.end(), data.begin(), data.end());
 }
 
 void Kcp::EmitPending() {
-    if (m_Buffer.empty()) return;
-    if (m_Output) m_Output(std::span<const std::uint8_t>(m_Buffer.data(), m_Buffer.size()));
+    if (m_Buffer.empty())
+        return;
+    if (m_Output)
+        m_Output(std::span<const std::uint8_t>(m_Buffer.data(), m_Buffer.size()));
     m_Buffer.clear();
 }
 
 void Kcp::Flush() {
-    if (!m_Updated) return;
+    if (!m_Updated)
+        return;
     KcpHeader tmpl;
     tmpl.conv = m_Conv;
     tmpl.cmd = static_cast<std::uint8_t>(KcpCommand::Ack);
@@ -318,9 +357,11 @@ void Kcp::FlushProbes(KcpHeader& tmpl) {
             m_ProbeWait = kProbeInit;
             m_TsProbe = m_Current + m_ProbeWait;
         } else if (Diff(m_Current, m_TsProbe) >= 0) {
-            if (m_ProbeWait < kProbeInit) m_ProbeWait = kProbeInit;
+            if (m_ProbeWait < kProbeInit)
+                m_ProbeWait = kProbeInit;
             m_ProbeWait += m_ProbeWait / 2;
-            if (m_ProbeWait > kProbeLimit) m_ProbeWait = kProbeLimit;
+            if (m_ProbeWait > kProbeLimit)
+                m_ProbeWait = kProbeLimit;
             m_TsProbe = m_Current + m_ProbeWait;
             m_Probe |= kAskSend;
         }
@@ -341,7 +382,8 @@ void Kcp::FlushProbes(KcpHeader& tmpl) {
 
 void Kcp::FillSendBuffer(const KcpHeader& tmpl) {
     std::uint32_t window = std::min(m_SndWnd, m_RmtWnd);
-    if (!m_NoCwnd) window = std::min(m_Cwnd, window);
+    if (!m_NoCwnd)
+        window = std::min(m_Cwnd, window);
     while (Diff(m_SndNxt, m_SndUna + window) < 0 && !m_SndQueue.empty()) {
         Segment seg = std::move(m_SndQueue.front());
         m_SndQueue.pop_front();
@@ -386,13 +428,15 @@ void Kcp::FlushData(const KcpHeader& tmpl) {
             seg.resendTs = m_Current + seg.rto;
             changed = true;
         }
-        if (!needSend) continue;
+        if (!needSend)
+            continue;
         ++seg.xmit;
         seg.header.ts = m_Current;
         seg.header.wnd = tmpl.wnd;
         seg.header.una = m_RcvNxt;
         Emit(seg.header, seg.data);
-        if (seg.xmit >= m_DeadLink) m_Dead = true;
+        if (seg.xmit >= m_DeadLink)
+            m_Dead = true;
     }
     EmitPending();
 
@@ -420,18 +464,24 @@ void Kcp::SetNoDelay(int nodelay, int interval, int resend, int nc) {
         m_NoDelay = static_cast<std::uint32_t>(nodelay);
         m_MinRto = nodelay ? kRtoNoDelayMin : kRtoNormalMin;
     }
-    if (interval >= 0) m_Interval = static_cast<std::uint32_t>(std::clamp(interval, 10, 5000));
-    if (resend >= 0) m_FastResend = static_cast<std::uint32_t>(resend);
-    if (nc >= 0) m_NoCwnd = nc != 0;
+    if (interval >= 0)
+        m_Interval = static_cast<std::uint32_t>(std::clamp(interval, 10, 5000));
+    if (resend >= 0)
+        m_FastResend = static_cast<std::uint32_t>(resend);
+    if (nc >= 0)
+        m_NoCwnd = nc != 0;
 }
 
 void Kcp::SetWindowSize(int sendWindow, int receiveWindow) {
-    if (sendWindow > 0) m_SndWnd = static_cast<std::uint32_t>(sendWindow);
-    if (receiveWindow > 0) m_RcvWnd = std::max(static_cast<std::uint32_t>(receiveWindow), kMaxFragments);
+    if (sendWindow > 0)
+        m_SndWnd = static_cast<std::uint32_t>(sendWindow);
+    if (receiveWindow > 0)
+        m_RcvWnd = std::max(static_cast<std::uint32_t>(receiveWindow), kMaxFragments);
 }
 
 bool Kcp::SetMtu(int mtu) {
-    if (mtu < 50) return false;
+    if (mtu < 50)
+        return false;
     m_Mtu = static_cast<std::uint32_t>(mtu);
     m_Mss = m_Mtu - static_cast<std::uint32_t>(kKcpHeaderSize);
     m_Buffer.reserve(m_Mtu);

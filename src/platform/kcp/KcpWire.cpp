@@ -9,7 +9,8 @@ void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 std::uint16_t Get16(const std::uint8_t* p) {
@@ -35,7 +36,8 @@ void EncodeKcpHeader(const KcpHeader& header, std::vector<std::uint8_t>& out) {
 }
 
 std::optional<KcpHeader> DecodeKcpHeader(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kKcpHeaderSize) return std::nullopt;
+    if (bytes.size() < kKcpHeaderSize)
+        return std::nullopt;
     const std::uint8_t* p = bytes.data();
     KcpHeader h;
     h.conv = Get32(p);

@@ -1,13 +1,13 @@
 #include "platform/udp/AsyncUdpSocket.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/udp.hpp>
-#include <boost/asio/post.hpp>
-
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
 
 #include "engine/core/Log.h"
 
@@ -50,22 +50,24 @@ struct AsyncUdpSocket::Impl {
 };
 
 void AsyncUdpSocket::Impl::StartOneReceive() {
-    socket.async_receive_from(asio::buffer(buffer), sender,
-                              [this](const boost::system::error_code& error, std::size_t size) {
-                                  OnReceive(error, size);
-                              });
+    socket.async_receive_from(
+        asio::buffer(buffer), sender,
+        [this](const boost::system::error_code& error, std::size_t size) { OnReceive(error, size); });
 }
 
 void AsyncUdpSocket::Impl::OnReceive(const boost::system::error_code& error, std::size_t size) {
-    if (error == asio::error::operation_aborted) return;
+    if (error == asio::error::operation_aborted)
+        return;
     std::lock_guard lock(socketMutex);
-    if (!socket.is_open()) return;
+    if (!socket.is_open())
+        return;
     if (!error) {
         {
             std::lock_guard senderLock(senderMutex);
             lastSender = ToAddress(sender);
         }
-        if (size > 0) queue.Push(DatagramQueue::Datagram(buffer.begin(), buffer.begin() + size));
+        if (size > 0)
+            queue.Push(DatagramQueue::Datagram(buffer.begin(), buffer.begin() + size));
     } else if (!receiveErrorLogged) {
         // A connected UDP socket reports an unreachable peer here; keep listening, say it once.
         receiveErrorLogged = true;
@@ -76,14 +78,17 @@ void AsyncUdpSocket::Impl::OnReceive(const boost::system::error_code& error, std
 
 void AsyncUdpSocket::Impl::CloseSocketLocked() {
     open = false;
-    if (!socket.is_open()) return;
+    if (!socket.is_open())
+        return;
     boost::system::error_code ignored;
     socket.close(ignored);
 }
 
 AsyncUdpSocket::AsyncUdpSocket(DatagramQueue& queue) : m_Impl(std::make_unique<Impl>(queue)) {}
 
-AsyncUdpSocket::~AsyncUdpSocket() { Close(); }
+AsyncUdpSocket::~AsyncUdpSocket() {
+    Close();
+}
 
 bool AsyncUdpSocket::Connect(const std::string& host, std::uint16_t port, UdpFamily family,
                              std::string& error) {
@@ -101,7 +106,8 @@ bool AsyncUdpSocket::Connect(const std::string& host, std::uint16_t port, UdpFam
         return false;
     }
     m_Impl->socket.open(protocol, ec);
-    if (!ec) m_Impl->socket.connect(results.begin()->endpoint(), ec);
+    if (!ec)
+        m_Impl->socket.connect(results.begin()->endpoint(), ec);
     if (ec) {
         error = "cannot connect UDP socket to " + host + ":" + std::to_string(port) + ": " + ec.message();
         m_Impl->CloseSocketLocked();
@@ -113,7 +119,8 @@ bool AsyncUdpSocket::Connect(const std::string& host, std::uint16_t port, UdpFam
 
 bool AsyncUdpSocket::StartReceive() {
     std::lock_guard lock(m_Impl->socketMutex);
-    if (!m_Impl->socket.is_open() || m_Impl->thread.joinable()) return false;
+    if (!m_Impl->socket.is_open() || m_Impl->thread.joinable())
+        return false;
     m_Impl->StartOneReceive();
     m_Impl->thread = std::thread([impl = m_Impl.get()] { impl->io.run(); });
     return true;
@@ -122,13 +129,15 @@ bool AsyncUdpSocket::StartReceive() {
 bool AsyncUdpSocket::Send(std::span<const std::uint8_t> datagram, std::string* error) {
     std::lock_guard lock(m_Impl->socketMutex);
     if (!m_Impl->socket.is_open()) {
-        if (error) *error = "UDP socket is closed";
+        if (error)
+            *error = "UDP socket is closed";
         return false;
     }
     boost::system::error_code ec;
     m_Impl->socket.send(asio::buffer(datagram.data(), datagram.size()), 0, ec);
     if (ec) {
-        if (error) *error = ec.message();
+        if (error)
+            *error = ec.message();
         return false;
     }
     return true;
@@ -143,14 +152,17 @@ void AsyncUdpSocket::Close() {
             std::lock_guard lock(impl.socketMutex);
             impl.CloseSocketLocked();
         });
-        if (impl.thread.get_id() == std::this_thread::get_id()) return;
+        if (impl.thread.get_id() == std::this_thread::get_id())
+            return;
         impl.thread.join();
     }
     std::lock_guard lock(impl.socketMutex);
     impl.CloseSocketLocked();
 }
 
-bool AsyncUdpSocket::IsOpen() const { return m_Impl->open; }
+bool AsyncUdpSocket::IsOpen() const {
+    return m_Impl->open;
+}
 
 std::optional<UdpAddress> AsyncUdpSocket::LastSender() const {
     std::lock_guard lock(m_Impl->senderMutex);
@@ -159,10 +171,12 @@ std::optional<UdpAddress> AsyncUdpSocket::LastSender() const {
 
 std::optional<UdpAddress> AsyncUdpSocket::LocalAddress() const {
     std::lock_guard lock(m_Impl->socketMutex);
-    if (!m_Impl->socket.is_open()) return std::nullopt;
+    if (!m_Impl->socket.is_open())
+        return std::nullopt;
     boost::system::error_code ec;
     udp::endpoint local = m_Impl->socket.local_endpoint(ec);
-    if (ec) return std::nullopt;
+    if (ec)
+        return std::nullopt;
     return ToAddress(local);
 }
 

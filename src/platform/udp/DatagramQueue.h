@@ -42,7 +42,8 @@ public:
         } clear{m_Consumer};
         std::size_t visited = 0;
         for (const Datagram& d : m_Consumer) {
-            if (d.empty()) continue;
+            if (d.empty())
+                continue;
             ++visited;
             visit(std::span<const std::uint8_t>(d.data(), d.size()));
         }
