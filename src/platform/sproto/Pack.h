@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/sproto/CodecError.h"
+
 namespace platform::sproto {
 
 // Packs `plain`. The result unpacks to `plain` followed by up to 7 zero bytes of padding.
