@@ -5,6 +5,7 @@
 
 namespace engine {
 
+Scene::Scene(std::string name) : m_Name(std::move(name)) {}
 Scene::~Scene() = default;
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {

@@ -20,7 +20,7 @@ class GameObject;
 
 class Scene {
 public:
-    explicit Scene(std::string name) : m_Name(std::move(name)) {}
+    explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
