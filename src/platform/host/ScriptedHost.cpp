@@ -3,7 +3,9 @@
 namespace platform {
 
 void ScriptedHost::Answer(std::string method, HostResult result) {
-    m_Scripts[std::move(method)].Result = std::move(result);
+    Script& script = m_Scripts[std::move(method)];
+    script.Result = std::move(result);
+    script.Failure.reset();
 }
 
 void ScriptedHost::Fail(std::string method, std::string message) {

@@ -21,7 +21,7 @@ struct HostCall {
 
 class ScriptedHost final : public IHost {
 public:
-    // Every later call of `method` returns `result`.
+    // Every later call of `method` returns `result` (and no longer fails).
     void Answer(std::string method, HostResult result);
     // Every later call of `method` throws HostError(message) (after being recorded).
     void Fail(std::string method, std::string message);

@@ -1,0 +1,73 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "battle/FightManager.h"
+#include "battle/MainLoopManager.h"
+#include "battle/SyncData.h"
+#include "foundation/GlobalManager.h"
+
+TEST(FightManagerTest, LeaveRoomTearsDownTheFlagAndTheBattleTimers) {
+    FightManager& fight = FightManager::GetInstance();
+    EXPECT_EQ(&fight, &FightManager::GetInstance());
+    fight.GameStart = true;
+    int fired = 0;
+    fight.TimerOne().Add(0.1f, [&] { ++fired; });
+    fight.TimerInterval().Add(0.0f, 0.05f, [&] { ++fired; });
+    fight.TimerOne().Update(50);
+
+    fight.LeaveRoom();
+    EXPECT_FALSE(fight.GameStart);
+    EXPECT_EQ(fight.Calls.back(), "LeaveRoom");
+    EXPECT_TRUE(fight.TimerOne().TimerDic.empty());
+    EXPECT_EQ(fight.TimerOne().AliveTime, 0);
+    EXPECT_TRUE(fight.TimerInterval().TimerDic.empty());
+    fight.TimerOne().Update(1000);
+    fight.TimerInterval().Update(1000);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(MainLoopManagerTest, ProbeTimerLivesFromCreationToDestroy) {
+    TimerInterval& global = GlobalManager::TimerInterval();
+    const std::size_t before = global.TimerDic.size();
+    {
+        MainLoopManager loop;
+        EXPECT_EQ(global.TimerDic.size(), before + 1);
+        loop.Update();
+        loop.Destroy();
+        EXPECT_TRUE(loop.IsDestroyed());
+        EXPECT_EQ(global.TimerDic.size(), before);
+        loop.Update();  // nothing after Destroy
+        EXPECT_EQ(loop.UpdateCount(), 1);
+        loop.Destroy();  // a second call does nothing (and logs no missing timer)
+    }
+    {
+        auto loop = std::make_unique<MainLoopManager>();
+        loop.reset();  // dropped without Destroy: the timer goes with it
+        EXPECT_EQ(global.TimerDic.size(), before);
+        global.Update(5000);  // and no dangling action runs
+    }
+}
+
+TEST(SyncDataTest, FrameQueueIsFifoAndPerFrameStartsEmpty) {
+    const PerFrame fresh;
+    EXPECT_EQ(fresh.Frame, 0);
+    EXPECT_EQ(fresh.Time, 0);
+    EXPECT_FALSE(fresh.LeavePlayers.has_value());
+    EXPECT_FALSE(fresh.RefreshItemBox);
+    EXPECT_EQ(fresh.MainClient, 0);
+
+    SyncData& sync = SyncData::Instance();
+    EXPECT_TRUE(sync.FrameQueue().empty());
+    for (std::int32_t frame : {1, 2, 3}) {
+        PerFrame record;
+        record.Frame = frame;
+        sync.FrameQueue().push_back(record);
+        sync.NewestFrame = std::max(sync.NewestFrame, frame);
+    }
+    EXPECT_EQ(sync.FrameQueue().front().Frame, 1);
+    sync.FrameQueue().pop_front();
+    EXPECT_EQ(sync.FrameQueue().front().Frame, 2);
+    EXPECT_EQ(sync.NewestFrame, 3);
+    sync.FrameQueue().clear();
+}

@@ -1,0 +1,140 @@
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+
+#include "battle/FightManager.h"
+#include "battle/MainLoopManager.h"
+#include "foundation/GlobalData.h"
+#include "foundation/GlobalManager.h"
+
+namespace {
+
+// Drives frames the way the per-frame pump does: the frame time comes from the engine's clock, the
+// global tables are ticked with it in ms, then the global step runs.
+class GlobalStepTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+
+    static void Reset() {
+        GlobalManager::DestroyMainLoop();
+        GlobalManager::SetGameStatus(GameStatus::None);
+        FightManager::GetInstance().GameStart = false;
+    }
+
+    void Frame(std::int64_t frameMs) {
+        const std::int64_t before = engine::Clock::MonotonicMs();
+        m_Clock->Advance(frameMs);
+        const float seconds = static_cast<float>(engine::Clock::MonotonicMs() - before) / 1000.0f;
+        const auto delta = static_cast<std::int64_t>(std::nearbyint(seconds * 1000.0f));
+        GlobalManager::TimerOne().Update(delta);
+        GlobalManager::TimerInterval().Update(delta);
+        GlobalManager::Update();
+    }
+
+    std::shared_ptr<engine::ManualClock> m_Clock = std::make_shared<engine::ManualClock>();
+    engine::ScopedClock m_Scoped{m_Clock};
+};
+
+}  // namespace
+
+TEST_F(GlobalStepTest, NoBattleLoopUnlessFightingAndStarted) {
+    struct Case {
+        GameStatus status;
+        bool started;
+    };
+    for (const Case c : {Case{GameStatus::None, true}, Case{GameStatus::Login, true},
+                         Case{GameStatus::Loading, true}, Case{GameStatus::Fight, false}}) {
+        GlobalManager::SetGameStatus(c.status);
+        FightManager::GetInstance().GameStart = c.started;
+        Frame(33);
+        EXPECT_EQ(GlobalManager::MainLoop(), nullptr) << static_cast<int>(c.status);
+    }
+}
+
+TEST_F(GlobalStepTest, StartedBattleGetsOneLoopRunEveryFrame) {
+    const std::size_t timersBefore = GlobalManager::TimerInterval().TimerDic.size();
+    GlobalManager::SetGameStatus(GameStatus::Fight);
+    FightManager::GetInstance().GameStart = true;
+
+    Frame(33);
+    MainLoopManager* loop = GlobalManager::MainLoop();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->UpdateCount(), 1);
+    EXPECT_EQ(GlobalManager::TimerInterval().TimerDic.size(), timersBefore + 1);
+
+    // The probe's 2 s count from the loop's creation, after that frame's tick: 60 more frames of
+    // 33 ms make 1980 ms and do not fire it; the next frame does.
+    for (int i = 0; i < 60; ++i) {
+        Frame(33);
+    }
+    EXPECT_EQ(GlobalManager::MainLoop(), loop);
+    EXPECT_EQ(loop->UpdateCount(), 61);
+    EXPECT_EQ(loop->NetDelayProbes(), 0);
+    Frame(33);
+    EXPECT_EQ(loop->NetDelayProbes(), 1);
+
+    // Leaving: the loop is destroyed with its timer; the next frames create nothing.
+    FightManager::GetInstance().GameStart = false;
+    GlobalManager::SetGameStatus(GameStatus::Login);
+    GlobalManager::DestroyMainLoop();
+    Frame(33);
+    EXPECT_EQ(GlobalManager::MainLoop(), nullptr);
+    EXPECT_EQ(GlobalManager::TimerInterval().TimerDic.size(), timersBefore);
+}
+
+// The socket thread reads the game status and the pause flag while the main thread writes them.
+TEST(GlobalSharedFlagsTest, StatusAndPauseAreSafeToReadFromAnotherThread) {
+    std::atomic<bool> sawFightUnpaused{false};
+    std::thread reader([&] {
+        const std::int64_t deadline = engine::Clock::MonotonicMs() + 10'000;
+        while (engine::Clock::MonotonicMs() < deadline) {
+            if (GlobalManager::GameStatus() == GameStatus::Fight && !GlobalData::IsPause.load()) {
+                sawFightUnpaused.store(true);
+                return;
+            }
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        GlobalManager::SetGameStatus(GameStatus::Loading);
+        GlobalData::IsPause.store(i % 2 == 0);
+    }
+    GlobalData::IsPause.store(false);
+    GlobalManager::SetGameStatus(GameStatus::Fight);
+    reader.join();
+    EXPECT_TRUE(sawFightUnpaused.load());
+    GlobalManager::SetGameStatus(GameStatus::None);
+}
+
+TEST(GlobalDataTest, TablesAndCheckedLookups) {
+    EXPECT_EQ(GlobalData::DanImageArray[11], "chaoshen-673");
+    EXPECT_EQ(GlobalData::DanImage(0), "1_qingtong");
+    EXPECT_EQ(GlobalData::DanText(11), "超神");
+    EXPECT_EQ(GlobalData::FragmentImg(17), "bodongquan.png");
+    EXPECT_EQ(GlobalData::AbilityName(5), "防御");
+    EXPECT_EQ(GlobalData::NameColorOf(2), (NameColor{255, 0, 255, 255}));
+
+    engine::LogCapture capture;
+    EXPECT_EQ(GlobalData::DanText(12), "");
+    EXPECT_EQ(GlobalData::DanImage(-1), "");
+    EXPECT_EQ(GlobalData::FragmentImg(18), "");
+    EXPECT_EQ(GlobalData::AbilityName(6), "");
+    EXPECT_EQ(GlobalData::NameColorOf(4), (NameColor{255, 255, 255, 255}));
+    EXPECT_EQ(capture.Count(engine::LogLevel::Error), 5u);
+    EXPECT_TRUE(capture.Contains("rank tier 12 is outside the table (0 to 11)"));
+}
+
+TEST(GlobalDataTest, QueuesStartEmptyOnFirstRead) {
+    EXPECT_TRUE(GlobalData::ChatCache().empty());
+    EXPECT_TRUE(GlobalData::NotifyQueue().empty());
+    GlobalData::NotifyQueue().push_back("first");
+    GlobalData::NotifyQueue().push_back("second");
+    EXPECT_EQ(GlobalData::NotifyQueue().front(), "first");
+    GlobalData::NotifyQueue().clear();
+}
