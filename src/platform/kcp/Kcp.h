@@ -95,6 +95,9 @@ public:
     std::uint32_t Mss() const { return m_Mss; }
     std::uint32_t Interval() const { return m_Interval; }
     std::uint32_t MinRto() const { return m_MinRto; }
+    std::uint32_t NoDelay() const { return m_NoDelay; }
+    std::uint32_t FastResend() const { return m_FastResend; }
+    bool NoCongestionWindow() const { return m_NoCwnd; }
     // The current retransmission time-out estimate in ms.
     std::uint32_t Rto() const { return m_RxRto; }
     std::int32_t SmoothedRtt() const { return m_RxSrtt; }

@@ -97,6 +97,11 @@ bool AsyncUdpSocket::Connect(const std::string& host, std::uint16_t port, UdpFam
         error = "UDP socket already connected";
         return false;
     }
+    if (host.empty()) {
+        // The resolver would read an empty host as the local machine.
+        error = "no host given for the UDP socket";
+        return false;
+    }
     udp protocol = family == UdpFamily::IPv6 ? udp::v6() : udp::v4();
     boost::system::error_code ec;
     udp::resolver resolver(m_Impl->io);
