@@ -155,9 +155,13 @@ bool ReadTableBody(std::span<const std::uint8_t> data, std::size_t& pos, const T
     const std::int32_t rows = ReadBigInt32(data.data() + pos);
     const std::int32_t columns = ReadBigInt32(data.data() + pos + 4);
     const auto maxColumns = static_cast<std::int32_t>(schema.columnTypes.size());
-    if (rows < 0 || columns < schema.readColumns || columns > maxColumns) {
-        error = fmt::format("table \"{}\" at offset {}: {} rows of {} columns (columns must be {} to {})",
-                            schema.name, pos, rows, columns, schema.readColumns, maxColumns);
+    if (rows < 0) {
+        error = fmt::format("table \"{}\" at offset {}: negative row count {}", schema.name, pos, rows);
+        return false;
+    }
+    if (columns < schema.readColumns || columns > maxColumns) {
+        error = fmt::format("table \"{}\" at offset {}: {} columns (must be {} to {})", schema.name, pos,
+                            columns, schema.readColumns, maxColumns);
         return false;
     }
     std::size_t cursor = pos + 8;

@@ -1,13 +1,18 @@
 #include "data/TableTextLoader.h"
 
-#include <fmt/format.h>
+#include "engine/assets/Asset.h"
 
-#include "engine/core/Log.h"
+#include "foundation/LoadManager.h"
 
 GameConfigManager::TextLoader DefaultTableTextLoader() {
     return [](const std::string& path, GameConfigManager::TextAnswer answer) {
-        engine::Log::Error(
-            fmt::format("{}: no asset loader is installed for the table completion files", path));
-        answer(std::nullopt);
+        LoadManager::LoadResourceAutoRelease<engine::TextAsset>(
+            path, [answer = std::move(answer)](std::shared_ptr<engine::TextAsset> asset) {
+                if (asset) {
+                    answer(asset->Text());
+                } else {
+                    answer(std::nullopt);
+                }
+            });
     };
 }
