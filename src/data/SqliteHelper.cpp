@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 #include "data/UserData.h"
@@ -31,9 +32,8 @@ struct SqliteCommandState {
 
 namespace {
 
-// The application's persistent data folder.
 std::filesystem::path PersistentDataPath() {
-    return std::filesystem::current_path();
+    return engine::Application::PersistentDataPath();
 }
 
 [[noreturn]] void Fail(const std::string& what) {

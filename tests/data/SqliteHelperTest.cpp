@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 
 #include "data/SqliteHelper.h"
+#include "data/UserData.h"
 
 namespace {
 
@@ -207,6 +209,19 @@ TEST_F(SqliteHelperTest, ReadersNeverOutliveTheirResult) {
     // A second open of the file sees what was written.
     m_Db.OpenDBAt(File());
     EXPECT_EQ(AllRows("u2").size(), 2u);
+}
+
+TEST_F(SqliteHelperTest, OpenDBUsesThePlayersFileInThePersistentFolder) {
+    engine::Application::SetPersistentDataPath(m_Folder.string());
+    UserData::GetInstance().SetUid(77);
+    SqliteHelper helper;
+    helper.OpenDB();
+    helper.CreateTable("u8", kColumns, kTypes);
+    helper.CloseDB();
+    EXPECT_TRUE(std::filesystem::exists(m_Folder / "chat77.db"));
+    EXPECT_TRUE(m_Log.Contains("\nPath:" + m_Folder.string()));
+    UserData::GetInstance().SetUid(0);
+    engine::Application::ResetForTests();
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "data/SearchData.h"
+
+SearchData& SearchData::GetInstance() {
+    static SearchData instance;
+    return instance;
+}

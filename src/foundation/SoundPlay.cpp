@@ -1,0 +1,76 @@
+#include "foundation/SoundPlay.h"
+
+#include "engine/assets/Asset.h"
+#include "engine/core/GameObject.h"
+
+#include "foundation/LoadManager.h"
+#include "foundation/SoundManager.h"
+
+SoundPlay::~SoundPlay() {
+    Unsubscribe();
+}
+
+void SoundPlay::Start() {
+    _backMusicSource = GetGameObject().AddComponent<engine::AudioSource>();
+    _backMusicSource->SetLoop(true);
+    _SoundSource = GetGameObject().AddComponent<engine::AudioSource>();
+    if (m_Subscription == 0) {
+        m_Subscription =
+            SoundManager::GetInstance().AddOnPlay([this](const SoundData& request) { OnPlay(request); });
+    }
+}
+
+void SoundPlay::OnDestroy() {
+    Unsubscribe();
+}
+
+void SoundPlay::Unsubscribe() {
+    if (m_Subscription != 0) {
+        SoundManager::GetInstance().RemoveOnPlay(m_Subscription);
+        m_Subscription = 0;
+    }
+}
+
+void SoundPlay::OnPlay(const SoundData& sender) {
+    engine::Ref<SoundPlay> self(this);
+    switch (sender.Type()) {
+        case SoundData::PlayType::MUSIC: {
+            std::uint64_t request = ++m_MusicRequest;
+            LoadManager::LoadResourceAutoRelease<engine::AudioClip>(
+                sender.Path(), [self, request](std::shared_ptr<engine::AudioClip> clip) {
+                    SoundPlay* play = self.Get();
+                    if (play == nullptr || request != play->m_MusicRequest || !play->_backMusicSource) {
+                        return;
+                    }
+                    play->_backMusicSource->SetClip(std::move(clip));
+                    play->_backMusicSource->Play();
+                });
+            break;
+        }
+        case SoundData::PlayType::SOUND:
+            LoadManager::LoadResourceAutoRelease<engine::AudioClip>(
+                sender.Path(), [self](std::shared_ptr<engine::AudioClip> clip) {
+                    SoundPlay* play = self.Get();
+                    if (play != nullptr && clip != nullptr && play->_SoundSource) {
+                        play->_SoundSource->PlayOneShot(std::move(clip));
+                    }
+                });
+            break;
+        case SoundData::PlayType::STOP:
+            ++m_MusicRequest;
+            if (_backMusicSource) {
+                _backMusicSource->Stop();
+            }
+            break;
+        case SoundData::PlayType::PAUSE:
+            if (_backMusicSource) {
+                _backMusicSource->Pause();
+            }
+            break;
+        case SoundData::PlayType::RESUME:
+            if (_backMusicSource) {
+                _backMusicSource->UnPause();
+            }
+            break;
+    }
+}
