@@ -1,10 +1,26 @@
 #include "foundation/SoundPlay.h"
 
+#include <set>
+#include <string>
+
 #include "engine/assets/Asset.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include "foundation/LoadManager.h"
 #include "foundation/SoundManager.h"
+
+namespace {
+
+// The loader answers a missing asset with none and no word; say it once per path.
+void ReportMissing(const std::string& path) {
+    static std::set<std::string> reported;
+    if (reported.insert(path).second) {
+        engine::Log::Warning("SoundPlay: no sound at \"" + path + "\"");
+    }
+}
+
+}  // namespace
 
 SoundPlay::~SoundPlay() {
     Unsubscribe();
@@ -37,7 +53,11 @@ void SoundPlay::OnPlay(const SoundData& sender) {
         case SoundData::PlayType::MUSIC: {
             std::uint64_t request = ++m_MusicRequest;
             LoadManager::LoadResourceAutoRelease<engine::AudioClip>(
-                sender.Path(), [self, request](std::shared_ptr<engine::AudioClip> clip) {
+                sender.Path(),
+                [self, request, path = sender.Path()](std::shared_ptr<engine::AudioClip> clip) {
+                    if (clip == nullptr) {
+                        ReportMissing(path);
+                    }
                     SoundPlay* play = self.Get();
                     if (play == nullptr || request != play->m_MusicRequest || !play->_backMusicSource) {
                         return;
@@ -49,7 +69,10 @@ void SoundPlay::OnPlay(const SoundData& sender) {
         }
         case SoundData::PlayType::SOUND:
             LoadManager::LoadResourceAutoRelease<engine::AudioClip>(
-                sender.Path(), [self](std::shared_ptr<engine::AudioClip> clip) {
+                sender.Path(), [self, path = sender.Path()](std::shared_ptr<engine::AudioClip> clip) {
+                    if (clip == nullptr) {
+                        ReportMissing(path);
+                    }
                     SoundPlay* play = self.Get();
                     if (play != nullptr && clip != nullptr && play->_SoundSource) {
                         play->_SoundSource->PlayOneShot(std::move(clip));

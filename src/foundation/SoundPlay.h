@@ -4,7 +4,7 @@
 // one for the sound effects, and subscribes to SoundManager's OnPlay:
 // - MUSIC: loads the clip (LoadManager, auto-release) and, when it arrives, makes it the music
 //   source's clip and plays it, replacing whatever music played; a clip that does not load leaves
-//   the music source without clip, silent.
+//   the music source without clip, silent (a sound that is not found is logged once per path).
 // - SOUND: loads the clip the same way and plays it once on the effect source, mixed with the
 //   effects still playing; a clip that does not load is not played.
 // - STOP, PAUSE, RESUME: stop, pause or resume the music source.
