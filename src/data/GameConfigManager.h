@@ -7,7 +7,8 @@
 // lives for the whole run).
 //
 // Thread: main thread only, no locks. Completion files are answered by the text loader, on the main
-// thread, inside the request or in a later frame.
+// thread, inside the request or in a later frame; a holder must outlive the answers to its requests
+// (the one instance lives for the run; a test's own holder must wait for or drop its loader's answers).
 #pragma once
 
 #include <cstdint>
