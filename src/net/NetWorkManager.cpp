@@ -1,0 +1,568 @@
+#include "net/NetWorkManager.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "platform/websocket/WebSocketClient.h"
+
+#include "foundation/GlobalData.h"
+#include "net/UdpSocket.h"
+#include "net/protocol/Protocol.h"
+#include "net/protocol/UdpProtocol.h"
+#include "settings/BuildSettings.h"
+
+namespace {
+
+constexpr auto kPassSleep = std::chrono::milliseconds(20);
+
+// The host of the game server. Every distribution channel (the one of "QB_TENCENT" and all others)
+// reaches the same host here: the one build setting.
+std::string DefaultHost() {
+    return settings::kServerHost;
+}
+
+template <class T>
+bool PopFront(std::mutex& lock, std::deque<T>& queue, T& out) {
+    std::lock_guard guard(lock);
+    if (queue.empty())
+        return false;
+    out = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
+}  // namespace
+
+NetWorkManager& NetWorkManager::GetInstance() {
+    // Never destroyed: the socket and I/O threads may still be finishing when the process ends.
+    static NetWorkManager* instance = new NetWorkManager();
+    return *instance;
+}
+
+NetWorkManager::NetWorkManager()
+    : m_TcpPort(settings::kLobbyPort),
+      m_KcpPort(static_cast<std::uint16_t>(settings::kBattlePort)),
+      _client(Protocol::Instance()),
+      _udpclient(UdpProtocol::Instance()),
+      m_StrHost(DefaultHost()) {
+    Init();
+}
+
+void NetWorkManager::SetServer(std::string host, int tcpPort, std::uint16_t kcpPort) {
+    std::lock_guard lock(m_ConfigLock);
+    m_StrHost = std::move(host);
+    m_TcpPort = tcpPort;
+    m_KcpPort = kcpPort;
+}
+
+std::string NetWorkManager::Host() const {
+    std::lock_guard lock(m_ConfigLock);
+    return m_StrHost;
+}
+
+void NetWorkManager::SetClock(std::shared_ptr<const engine::IClock> clock) {
+    std::lock_guard lock(m_ConfigLock);
+    m_Clock = std::move(clock);
+}
+
+std::int64_t NetWorkManager::NowSeconds() const {
+    std::shared_ptr<const engine::IClock> clock;
+    {
+        std::lock_guard lock(m_ConfigLock);
+        clock = m_Clock;
+    }
+    const std::int64_t ms = clock ? clock->MonotonicMs() : engine::Clock::MonotonicMs();
+    return ms / 1000;
+}
+
+std::shared_ptr<platform::websocket::WebSocketClient> NetWorkManager::Socket() const {
+    std::lock_guard lock(m_SocketLock);
+    return m_Socket;
+}
+
+void NetWorkManager::Init() {
+    if (Socket()) {
+        // A second Init: the old socket and its thread go first, nothing else is reset.
+        if (m_ConnetFlag.load())
+            DisConnect();
+        StopSocketThread();
+    }
+    const std::string url = fmt::format("{}://{}:{}", settings::kLobbyScheme, Host(), m_TcpPort);
+    auto socket = std::make_shared<platform::websocket::WebSocketClient>(url);
+    platform::websocket::Events events;
+    events.onOpen = [this] { OnOpen(); };
+    events.onMessage = [this](std::vector<std::uint8_t> bytes) { OnMessage(std::move(bytes)); };
+    events.onError = [this](const std::string& what) { OnError(what); };
+    events.onClose = [this](const platform::websocket::CloseEvent& e) { OnClose(e); };
+    socket->SetEvents(std::move(events));
+    std::shared_ptr<platform::websocket::WebSocketClient> old;
+    {
+        std::lock_guard lock(m_SocketLock);
+        old = std::exchange(m_Socket, std::move(socket));
+    }
+    // `old` closes and joins its I/O thread here, outside the lock.
+}
+
+void NetWorkManager::Connect() {
+    StopSocketThread();
+    m_ConnetFlag.store(true);
+    m_TcpHeartTime.store(kNoStamp);
+    if (auto socket = Socket())
+        socket->ConnectAsync();
+    std::lock_guard lock(m_ThreadLock);
+    const std::uint64_t generation = m_Generation.load();
+    m_TcpThread = std::thread([this, generation] { SocketThreadMain(generation); });
+}
+
+// Ends the running socket thread: it sees a new generation at its next pass. Joined unless we are
+// on that thread (then it leaves its loop once the current pass is done).
+void NetWorkManager::StopSocketThread() {
+    std::thread old;
+    {
+        std::lock_guard lock(m_ThreadLock);
+        m_Generation.fetch_add(1);
+        old = std::move(m_TcpThread);
+    }
+    if (!old.joinable())
+        return;
+    if (old.get_id() == std::this_thread::get_id()) {
+        old.detach();
+    } else {
+        old.join();
+    }
+}
+
+void NetWorkManager::DisConnect() {
+    KcpDisConnect();
+    m_ConnetFlag.store(false);
+    m_IsTcpHeartBeat.store(false);
+    m_TcpHeartTime.store(kNoStamp);
+    m_TcpConnectTime.store(kNoStamp);
+    {
+        std::lock_guard lock(m_TcpHandleLock);
+        m_TcpHandleList.clear();
+    }
+    {
+        std::lock_guard lock(m_ReqQueueLock);
+        m_ReqQueue.clear();
+    }
+    _client.ForgetSessions();
+    if (auto socket = Socket()) {
+        const auto state = socket->State();
+        if (state == platform::websocket::ReadyState::Open ||
+            state == platform::websocket::ReadyState::Connecting) {
+            socket->CloseAsync(1000);
+        }
+    }
+}
+
+void NetWorkManager::Shutdown() {
+    DisConnect();
+    StopSocketThread();
+}
+
+void NetWorkManager::KcpInit(std::uint32_t conv) {
+    std::unique_ptr<UdpSocket> old;
+    auto transport =
+        std::make_unique<UdpSocket>([this](std::vector<std::uint8_t> m) { OnKcpMessage(std::move(m)); });
+    transport->Connect(Host(), m_KcpPort, conv);
+    {
+        std::lock_guard lock(m_KcpClientLock);
+        old = std::exchange(m_KcpClient, std::move(transport));
+    }
+    if (old)
+        old->Close();
+    m_KcpHeartTime.store(kNoStamp);
+    m_KcpConnetFlag.store(true);
+    engine::Log::Info("aaaaaaaaaaaaaa==kcp init");
+}
+
+void NetWorkManager::KcpDisConnect() {
+    m_KcpConnetFlag.store(false);
+    m_IsKcpHeartBeat.store(false);
+    m_KcpHeartTime.store(kNoStamp);
+    m_KcpConnectTime.store(kNoStamp);
+    std::unique_ptr<UdpSocket> old;
+    {
+        std::lock_guard lock(m_KcpClientLock);
+        old = std::move(m_KcpClient);
+    }
+    if (old)
+        old->Close();
+    {
+        std::lock_guard lock(m_KcpHandleLock);
+        m_KcpHandleList.clear();
+    }
+    {
+        std::lock_guard lock(m_KcpReqQueueLock);
+        m_KcpReqQueue.clear();
+    }
+    _udpclient.ForgetSessions();
+}
+
+bool NetWorkManager::IsConneted() const {
+    if (!m_ConnetFlag.load())
+        return false;
+    const auto socket = Socket();
+    if (!socket)
+        return false;
+    const auto state = socket->State();
+    return state == platform::websocket::ReadyState::Open ||
+           state == platform::websocket::ReadyState::Closing;
+}
+
+void NetWorkManager::SetKcpHeartBeat(bool on) {
+    m_KcpHeartTime.store(kNoStamp);
+    m_KcpConnectTime.store(kNoStamp);
+    m_IsKcpHeartBeat.store(on);
+}
+
+void NetWorkManager::AddRequest(std::int64_t tag, Body body, bool addSession, MessageHandler handler) {
+    if (!IsConneted())
+        return;
+    QueueRequest(false, tag, std::move(body), addSession, std::move(handler));
+}
+
+void NetWorkManager::KcpSend(std::int64_t tag, Body body, bool addSession, MessageHandler handler) {
+    if (!IsKcpConneted())
+        return;
+    QueueRequest(true, tag, std::move(body), addSession, std::move(handler));
+}
+
+void NetWorkManager::QueueRequest(bool battle, std::int64_t tag, Body body, bool addSession,
+                                  MessageHandler handler) {
+    auto& queueLock = battle ? m_KcpReqQueueLock : m_ReqQueueLock;
+    auto& queue = battle ? m_KcpReqQueue : m_ReqQueue;
+    auto& session = battle ? m_UdpSession : m_Session;
+    auto& stamp = battle ? m_KcpConnectTime : m_TcpConnectTime;
+    auto& rpc = battle ? _udpclient : _client;
+    std::lock_guard lock(queueLock);
+    RequestData request;
+    try {
+        request.Data =
+            rpc.Request(tag, body.get(), addSession ? std::optional<std::int64_t>(session) : std::nullopt);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("request {} not sent: {}", tag, e.what()));
+        return;
+    }
+    if (addSession) {
+        std::int64_t none = kNoStamp;
+        stamp.compare_exchange_strong(none, NowSeconds());
+        if (handler) {
+            auto& handleLock = battle ? m_KcpHandleLock : m_TcpHandleLock;
+            auto& list = battle ? m_KcpHandleList : m_TcpHandleList;
+            std::lock_guard handles(handleLock);
+            list.push_back(HandleData{session, std::move(handler)});
+        }
+    }
+    request.Session = session;
+    queue.push_back(std::move(request));
+    ++session;
+}
+
+void NetWorkManager::TcpHeartBeat() {
+    AddRequest<Protocol::heartbeat>(nullptr, true, nullptr);
+}
+
+void NetWorkManager::KcpHeartBeat() {
+    if (GlobalData::IsPause.load())
+        return;
+    KcpSend<UdpProtocol::kcpheartbeat>(nullptr, true, nullptr);
+}
+
+void NetWorkManager::AddResHandler(std::type_index type, MessageHandler handler) {
+    std::lock_guard lock(m_PushHandleLock);
+    m_PushHandleDict.erase(type);
+    if (handler)
+        m_PushHandleDict.emplace(type, std::move(handler));
+}
+
+void NetWorkManager::SetTcpOutTimeAction(std::function<void()> action) {
+    std::lock_guard lock(m_ActionLock);
+    TcpOutTimeAction = std::move(action);
+}
+
+void NetWorkManager::SetKcpOutTimeAction(std::function<void()> action) {
+    std::lock_guard lock(m_ActionLock);
+    KcpOutTimeAction = std::move(action);
+}
+
+std::size_t NetWorkManager::TcpHandleCount() const {
+    std::lock_guard lock(m_TcpHandleLock);
+    return m_TcpHandleList.size();
+}
+
+std::size_t NetWorkManager::KcpHandleCount() const {
+    std::lock_guard lock(m_KcpHandleLock);
+    return m_KcpHandleList.size();
+}
+
+bool NetWorkManager::WaitForPasses(std::uint64_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_PassLock);
+    return m_PassCv.wait_for(lock, timeout, [&] { return m_Passes.load() >= count; });
+}
+
+// ---- socket thread ----
+
+void NetWorkManager::SocketThreadMain(std::uint64_t generation) {
+    while (m_ConnetFlag.load() && m_Generation.load() == generation) {
+        try {
+            RunPass();
+        } catch (const std::exception& e) {
+            engine::Log::Error(fmt::format("socket thread: pass failed: {}", e.what()));
+        } catch (...) {
+            engine::Log::Error("socket thread: pass failed");
+        }
+        {
+            std::lock_guard lock(m_PassLock);
+            m_Passes.fetch_add(1);
+        }
+        m_PassCv.notify_all();
+    }
+}
+
+void NetWorkManager::RunPass() {
+    AdvanceKcp();
+    std::this_thread::sleep_for(kPassSleep);
+    SendStep();
+    ReceiveStep();
+}
+
+void NetWorkManager::AdvanceKcp() {
+    if (!m_KcpConnetFlag.load())
+        return;
+    std::lock_guard lock(m_KcpClientLock);
+    if (m_KcpClient)
+        m_KcpClient->Update();
+}
+
+void NetWorkManager::SendStep() {
+    const std::int64_t now = NowSeconds();
+    const std::int64_t tcpBeat = m_TcpHeartTime.load();
+    if (m_IsTcpHeartBeat.load() && (tcpBeat == kNoStamp || now - tcpBeat > HeartTime)) {
+        m_TcpHeartTime.store(now);
+        TcpHeartBeat();
+    }
+    RequestData request;
+    if (PopFront(m_ReqQueueLock, m_ReqQueue, request))
+        SendLobbyPackage(std::move(request.Data));
+
+    if (!m_KcpConnetFlag.load())
+        return;
+    const std::int64_t kcpBeat = m_KcpHeartTime.load();
+    bool hasTransport;
+    {
+        std::lock_guard lock(m_KcpClientLock);
+        hasTransport = m_KcpClient != nullptr;
+    }
+    if ((kcpBeat == kNoStamp || now - kcpBeat > 20) && m_IsKcpHeartBeat.load() && hasTransport) {
+        m_KcpHeartTime.store(now);
+        KcpHeartBeat();  // the stamp moves even while the pause suppresses the beat
+    }
+    if (PopFront(m_KcpReqQueueLock, m_KcpReqQueue, request)) {
+        std::lock_guard lock(m_KcpClientLock);
+        if (m_KcpClient)
+            m_KcpClient->Send(request.Data);
+    }
+}
+
+void NetWorkManager::SendLobbyPackage(std::vector<std::uint8_t> bytes) {
+    const auto socket = Socket();
+    if (socket && socket->Send(std::move(bytes)))
+        return;
+    // The connection is gone under us: end the session and tell the player (error slot).
+    const std::string what = "send failed: the lobby connection is not open";
+    engine::Log::Error("Socket was Closed,Error=" + what);
+    if (m_ConnetFlag.load())
+        DisConnect();
+    OnSocketError.Raise(std::any(what));
+}
+
+void NetWorkManager::ReceiveStep() {
+    const std::int64_t now = NowSeconds();
+    const std::int64_t tcpStamp = m_TcpConnectTime.load();
+    if (m_ConnetFlag.load() && tcpStamp != kNoStamp && now - tcpStamp > OutTime + 1) {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(m_ActionLock);
+            action = TcpOutTimeAction;
+        }
+        if (action) {
+            action();
+            m_TcpConnectTime.store(kNoStamp);
+        }
+    }
+    ResponseData package;
+    if (PopFront(m_ResQueueLock, m_ResQueue, package))
+        DispatchLobby(package.Data);
+
+    if (!m_KcpConnetFlag.load())
+        return;
+    bool hasTransport;
+    {
+        std::lock_guard lock(m_KcpClientLock);
+        hasTransport = m_KcpClient != nullptr;
+    }
+    const std::int64_t kcpStamp = m_KcpConnectTime.load();
+    if (hasTransport && kcpStamp != kNoStamp && now - kcpStamp > OutTime) {
+        std::function<void()> action;
+        {
+            std::lock_guard lock(m_ActionLock);
+            action = KcpOutTimeAction;
+        }
+        if (action) {
+            action();
+            m_KcpConnectTime.store(kNoStamp);
+        }
+    }
+    if (PopFront(m_KcpResQueueLock, m_KcpResQueue, package))
+        DispatchBattle(package.Data);
+}
+
+// A package that does not decode, or a reply to a session nobody waits for, is logged and dropped;
+// the thread goes on with the next pass.
+void NetWorkManager::DispatchLobby(const std::vector<std::uint8_t>& bytes) {
+    platform::sproto::Package package;
+    try {
+        package = _client.Dispatch(bytes);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("lobby package dropped ({} bytes): {}", bytes.size(), e.what()));
+        return;
+    }
+    if (package.kind == platform::sproto::PackageKind::Request) {
+        PushPath(package.body);
+    } else {
+        TcpReplyPath(package.body, package.session.value_or(-1));
+    }
+}
+
+void NetWorkManager::DispatchBattle(const std::vector<std::uint8_t>& bytes) {
+    platform::sproto::Package package;
+    try {
+        package = _udpclient.Dispatch(bytes);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("battle package dropped ({} bytes): {}", bytes.size(), e.what()));
+        return;
+    }
+    m_KcpConnectTime.store(kNoStamp);  // any battle package, push or reply, clears the stamp
+    if (package.kind == platform::sproto::PackageKind::Request) {
+        PushPath(package.body);
+    } else {
+        KcpReplyPath(package.body, package.session.value_or(-1));
+    }
+}
+
+MessageHandler NetWorkManager::TakeHandler(std::mutex& lock, std::vector<HandleData>& list,
+                                           std::int64_t session) {
+    std::lock_guard guard(lock);
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const HandleData& h) { return h.Session == session; });
+    if (it == list.end())
+        return nullptr;
+    MessageHandler handler = std::move(it->Handle);
+    list.erase(it);
+    return handler;
+}
+
+void NetWorkManager::TcpReplyPath(const Body& body, std::int64_t session) {
+    m_TcpConnectTime.store(kNoStamp);
+    if (!body) {
+        TakeHandler(m_TcpHandleLock, m_TcpHandleList, session);
+        return;
+    }
+    // The handler leaves the list either way: an error reply never reaches it.
+    const MessageHandler handler = TakeHandler(m_TcpHandleLock, m_TcpHandleList, session);
+    const std::int64_t code = body->Errno();
+    if (code != 0) {
+        RaiseRequestError(code);
+        return;
+    }
+    if (handler)
+        RunHandler(handler, body, "reply handler");
+}
+
+void NetWorkManager::KcpReplyPath(const Body& body, std::int64_t session) {
+    const MessageHandler handler = TakeHandler(m_KcpHandleLock, m_KcpHandleList, session);
+    if (!body)
+        return;
+    const std::int64_t code = body->Errno();
+    if (code != 0) {
+        if (std::find(IgnoreErrorCodes.begin(), IgnoreErrorCodes.end(), code) != IgnoreErrorCodes.end())
+            return;
+        RaiseRequestError(code);
+        return;
+    }
+    if (handler)
+        RunHandler(handler, body, "battle reply handler");
+}
+
+void NetWorkManager::PushPath(const Body& body) {
+    if (!body)
+        return;
+    const std::int64_t code = body->Errno();
+    if (code != 0) {
+        RaiseRequestError(code);
+        return;
+    }
+    MessageHandler handler;
+    {
+        std::lock_guard lock(m_PushHandleLock);
+        const auto it = m_PushHandleDict.find(std::type_index(typeid(*body)));
+        if (it != m_PushHandleDict.end())
+            handler = it->second;
+    }
+    if (handler)
+        RunHandler(handler, body, "push handler");
+}
+
+void NetWorkManager::RaiseRequestError(std::int64_t code) {
+    engine::Log::Error(fmt::format("error :{}", code));
+    OnRequestError.Raise(std::any(code));
+}
+
+void NetWorkManager::RunHandler(const MessageHandler& handler, const Body& body, const char* what) {
+    try {
+        handler(body);
+    } catch (const std::exception& e) {
+        engine::Log::Error(fmt::format("socket thread: {} failed: {}", what, e.what()));
+    } catch (...) {
+        engine::Log::Error(fmt::format("socket thread: {} failed", what));
+    }
+}
+
+void NetWorkManager::OnKcpMessage(std::vector<std::uint8_t> bytes) {
+    if (bytes.empty() || !IsConneted())
+        return;
+    std::lock_guard lock(m_KcpResQueueLock);
+    m_KcpResQueue.push_back(ResponseData{std::move(bytes)});
+}
+
+// ---- WebSocket events (its I/O thread) ----
+
+void NetWorkManager::OnOpen() {
+    engine::Log::Info("open");
+    OnSocketConnet.Raise(std::any());
+}
+
+void NetWorkManager::OnMessage(std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(m_ResQueueLock);
+    m_ResQueue.push_back(ResponseData{std::move(bytes)});
+}
+
+void NetWorkManager::OnError(const std::string& what) {
+    engine::Log::Error("Socket was Closed,Error=" + what);
+    if (m_ConnetFlag.load())
+        DisConnect();
+    OnSocketError.Raise(std::any(what));
+}
+
+void NetWorkManager::OnClose(const platform::websocket::CloseEvent& event) {
+    engine::Log::Info(fmt::format("Socket was Closed (status {})", event.code));
+    // A close the client did not ask for (its flag is still on): end the session and tell the player.
+    if (m_ConnetFlag.load()) {
+        DisConnect();
+        OnSocketClose.Raise(std::any());
+    }
+}

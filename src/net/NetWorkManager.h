@@ -1,0 +1,231 @@
+// The client's two sessions with the game server and the socket thread that pumps them.
+//
+// The lobby session is a WebSocket ("ws://host:8889" by default; scheme, host and port are build
+// settings) carrying the lobby protocol (table Protocol); the battle session is KCP over UDP to the
+// same host (port 8964) carrying the battle protocol (table UdpProtocol), alive from KcpInit to
+// KcpDisConnect and pumped by the lobby session's thread. One sproto package travels per WebSocket
+// binary message or per KCP message.
+//
+// Requests are encoded on the caller's thread and queued; the socket thread (a 20 ms loop started
+// by Connect) sends at most one request per session per pass, decodes at most one received package
+// per session per pass, sends the heartbeats, checks the reply time-outs, matches replies to their
+// handlers by session number and hands pushes to the push table. Handlers run on the socket thread
+// and must only hand work to the main thread (UserHelper).
+//
+// Times: heartbeats and time-outs run on whole seconds of a monotonic clock (the engine's clock
+// unless SetClock installs another, e.g. an engine::ManualClock in tests). A lobby time-out fires
+// when more than OutTime + 1 (11) seconds have passed since the first request with a session was
+// queued after the last reply; the battle one after more than OutTime (10) seconds without any
+// battle package. A heartbeat goes out at once when switched on and then every HeartTime + 1 s.
+//
+// Thread: the public operations are for the main thread unless noted; the events run on the socket
+// thread or on the WebSocket's I/O thread. Every queue and handler list has a lock of its own; no
+// handler, event or action runs while one of them is held. Lifetime: one instance, created by
+// GetInstance and never destroyed.
+#pragma once
+
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "platform/sproto/Rpc.h"
+
+#include "net/HandleData.h"
+#include "net/MessageHandler.h"
+#include "net/NetEvent.h"
+#include "net/RequestData.h"
+#include "net/ResponseData.h"
+
+namespace platform::websocket {
+class WebSocketClient;
+struct CloseEvent;
+}  // namespace platform::websocket
+class UdpSocket;
+
+class NetWorkManager {
+public:
+    using Body = std::shared_ptr<platform::sproto::SprotoTypeBase>;
+
+    static NetWorkManager& GetInstance();
+
+    // Builds the lobby WebSocket for "{scheme}://{host}:{port}". Called once at creation; calling it
+    // again (a reconnection after a failure) first disconnects and stops the socket thread, then
+    // builds a fresh WebSocket. Queues, handler lists and the push table are kept.
+    void Init();
+
+    // Starts the lobby session: flag on, heartbeat stamp cleared, asynchronous connect, and a new
+    // socket thread. A socket thread still running from an earlier Connect is stopped first.
+    void Connect();
+    // Ends both sessions: battle session closed, flags and stamps cleared, reply handlers and the
+    // lobby send queue emptied (nothing queued before a disconnect is sent after the next Connect),
+    // and the WebSocket closed with status 1000. The socket thread leaves its loop at its next pass.
+    void DisConnect();
+
+    // Opens the battle session with conversation id conv (a transport still open is closed first).
+    void KcpInit(std::uint32_t conv);
+    // Ends the battle session: flags and stamps cleared, transport closed and dropped, battle reply
+    // handlers and battle send queue emptied.
+    void KcpDisConnect();
+
+    // True when the WebSocket is open (or closing) and the lobby flag is set. Any thread.
+    bool IsConneted() const;
+    // The battle flag. Any thread.
+    bool IsKcpConneted() const { return m_KcpConnetFlag.load(); }
+
+    void SetTcpHeartBeat(bool on) { m_IsTcpHeartBeat.store(on); }
+    // Clears the battle heartbeat and time-out stamps, then switches the battle heartbeat.
+    void SetKcpHeartBeat(bool on);
+
+    // Queue one request of table entry T (Protocol::login, UdpProtocol::connectkcp, ...) on the
+    // lobby / battle session. Dropped silently while that session is down. With addSession the
+    // package carries the next session number, arms the reply time-out and, when a handler is
+    // given, records it for the reply. Body may be null (a message without request body).
+    template <class T>
+    void AddRequest(Body body, bool addSession, MessageHandler handler) {
+        AddRequest(T::Tag, std::move(body), addSession, std::move(handler));
+    }
+    template <class T>
+    void KcpSend(Body body, bool addSession, MessageHandler handler) {
+        KcpSend(T::Tag, std::move(body), addSession, std::move(handler));
+    }
+    void AddRequest(std::int64_t tag, Body body, bool addSession, MessageHandler handler);
+    void KcpSend(std::int64_t tag, Body body, bool addSession, MessageHandler handler);
+
+    // The heartbeats: a request with a session and no handler (the battle one not while paused).
+    void TcpHeartBeat();
+    void KcpHeartBeat();
+
+    // The push table: replaces the handler of push body type `type`; a null handler removes it.
+    void AddResHandler(std::type_index type, MessageHandler handler);
+    template <class BodyType>
+    void AddResHandler(MessageHandler handler) {
+        AddResHandler(std::type_index(typeid(BodyType)), std::move(handler));
+    }
+
+    // Run on the socket thread when a reply time-out fires (then the stamp is cleared).
+    void SetTcpOutTimeAction(std::function<void()> action);
+    void SetKcpOutTimeAction(std::function<void()> action);
+
+    // The battle transport's message callback (socket thread): queues one received battle message.
+    void OnKcpMessage(std::vector<std::uint8_t> bytes);
+
+    // Events, each raised only when it has subscribers. Senders: OnSocketConnet an empty std::any;
+    // OnSocketClose an empty std::any (a close the client did not ask for); OnSocketError the error
+    // text (std::string); OnRequestError the error code (std::int64_t).
+    NetEvent<std::any> OnSocketConnet;
+    NetEvent<std::any> OnSocketClose;
+    NetEvent<std::any> OnSocketError;
+    NetEvent<std::any> OnRequestError;
+
+    // Values that creation gives (read by the socket thread; change them only before Connect).
+    int m_TcpPort;
+    std::uint16_t m_KcpPort;
+    int HeartTime = 20;  // seconds
+    int OutTime = 10;    // seconds
+    std::vector<std::int64_t> IgnoreErrorCodes{31, 1002, 1003};
+
+    // Where the sessions go (host, lobby port, battle port): applies from the next Init / KcpInit.
+    // The default is the build settings; tests point it at their loopback server.
+    void SetServer(std::string host, int tcpPort, std::uint16_t kcpPort);
+    std::string Host() const;
+    // The clock of heartbeats and time-outs (null: the engine's current clock).
+    void SetClock(std::shared_ptr<const engine::IClock> clock);
+
+    // Passes completed by socket threads since creation (any thread), and a bounded wait for the
+    // count to reach `count`, for tests that step the clock.
+    std::uint64_t PassCount() const { return m_Passes.load(); }
+    bool WaitForPasses(std::uint64_t count, std::chrono::milliseconds timeout) const;
+    // Ends both sessions and joins the socket thread (application quit, end of a test).
+    void Shutdown();
+
+    // Diagnostics for tests (any thread).
+    std::int64_t TcpConnectTime() const { return m_TcpConnectTime.load(); }
+    std::int64_t KcpConnectTime() const { return m_KcpConnectTime.load(); }
+    std::size_t TcpHandleCount() const;
+    std::size_t KcpHandleCount() const;
+
+    static constexpr std::int64_t kNoStamp = -1;
+
+private:
+    NetWorkManager();
+
+    std::shared_ptr<platform::websocket::WebSocketClient> Socket() const;
+    std::int64_t NowSeconds() const;
+    void StopSocketThread();
+    void SocketThreadMain(std::uint64_t generation);
+    void RunPass();
+    void AdvanceKcp();
+    void SendStep();
+    void ReceiveStep();
+    void SendLobbyPackage(std::vector<std::uint8_t> bytes);
+    void DispatchLobby(const std::vector<std::uint8_t>& bytes);
+    void DispatchBattle(const std::vector<std::uint8_t>& bytes);
+    void TcpReplyPath(const Body& body, std::int64_t session);
+    void KcpReplyPath(const Body& body, std::int64_t session);
+    void PushPath(const Body& body);
+    void RaiseRequestError(std::int64_t code);
+    void RunHandler(const MessageHandler& handler, const Body& body, const char* what);
+    static MessageHandler TakeHandler(std::mutex& lock, std::vector<HandleData>& list, std::int64_t session);
+    void QueueRequest(bool battle, std::int64_t tag, Body body, bool addSession, MessageHandler handler);
+
+    void OnOpen();
+    void OnMessage(std::vector<std::uint8_t> bytes);
+    void OnError(const std::string& what);
+    void OnClose(const platform::websocket::CloseEvent& event);
+
+    platform::sproto::RpcClient _client;
+    platform::sproto::RpcClient _udpclient;
+
+    mutable std::mutex m_ConfigLock;  // guards m_StrHost, m_Clock
+    std::string m_StrHost;
+    std::shared_ptr<const engine::IClock> m_Clock;
+
+    mutable std::mutex m_SocketLock;  // guards the pointer m_Socket (the client is thread-safe)
+    std::shared_ptr<platform::websocket::WebSocketClient> m_Socket;
+
+    // The battle transport; the lock serialises closing it with the pass's use of it.
+    mutable std::mutex m_KcpClientLock;
+    std::unique_ptr<UdpSocket> m_KcpClient;
+
+    std::mutex m_ThreadLock;  // guards m_TcpThread (Connect, Init, Shutdown)
+    std::thread m_TcpThread;
+    std::atomic<std::uint64_t> m_Generation{0};
+
+    std::int64_t m_Session = 0;     // under m_ReqQueueLock
+    std::int64_t m_UdpSession = 0;  // under m_KcpReqQueueLock
+    std::atomic<bool> m_ConnetFlag{false};
+    std::atomic<bool> m_KcpConnetFlag{false};
+    std::atomic<bool> m_IsTcpHeartBeat{false};
+    std::atomic<bool> m_IsKcpHeartBeat{false};
+    std::atomic<std::int64_t> m_TcpHeartTime{kNoStamp};
+    std::atomic<std::int64_t> m_KcpHeartTime{kNoStamp};
+    std::atomic<std::int64_t> m_TcpConnectTime{kNoStamp};
+    std::atomic<std::int64_t> m_KcpConnectTime{kNoStamp};
+
+    std::deque<RequestData> m_ReqQueue, m_KcpReqQueue;
+    std::deque<ResponseData> m_ResQueue, m_KcpResQueue;
+    std::mutex m_ReqQueueLock, m_ResQueueLock, m_KcpReqQueueLock, m_KcpResQueueLock;
+    std::vector<HandleData> m_TcpHandleList, m_KcpHandleList;
+    mutable std::mutex m_TcpHandleLock, m_KcpHandleLock;
+    std::map<std::type_index, MessageHandler> m_PushHandleDict;
+    std::mutex m_PushHandleLock;
+
+    std::mutex m_ActionLock;  // guards the two actions
+    std::function<void()> TcpOutTimeAction, KcpOutTimeAction;
+
+    std::atomic<std::uint64_t> m_Passes{0};
+    mutable std::mutex m_PassLock;
+    mutable std::condition_variable m_PassCv;
+};

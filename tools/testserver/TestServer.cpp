@@ -1,0 +1,297 @@
+#include "TestServer.h"
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "engine/core/Log.h"
+#include "platform/sproto/Rpc.h"
+
+#include "BattleServer.h"
+#include "Script.h"
+#include "WsServer.h"
+#include "net/protocol/Protocol.h"
+#include "net/protocol/UdpProtocol.h"
+
+namespace testserver {
+
+namespace asio = boost::asio;
+using platform::sproto::SprotoTypeBase;
+
+namespace {
+
+// Not a sproto package: a 0xFF run that claims more bytes than follow.
+const std::vector<std::uint8_t> kGarbage = {0xFF, 0x05, 0xDE, 0xAD, 0xBE, 0xEF};
+
+// A reply to a session number the client never used.
+constexpr std::int64_t kStrangerSessionOffset = 1'000'000'000;
+
+}  // namespace
+
+struct TestServer::Impl {
+    Options options;
+    WsServer lobby;
+    asio::io_context ioc;  // battle side, delayed answers
+    std::unique_ptr<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    BattleServer battle{ioc};
+    std::thread thread;
+
+    mutable std::mutex mutex;  // guards everything below
+    mutable std::condition_variable cv;
+    std::map<std::string, FaultRule, std::less<>> faults;
+    std::vector<std::string> lobbyRequests, battleRequests;
+    std::vector<std::uint32_t> convs;  // battle conversations seen (mirror for other threads)
+    Script script;
+
+    // Takes the rule for one request of `name` (counting it down).
+    FaultRule TakeFault(std::string_view name) {
+        std::lock_guard lock(mutex);
+        auto it = faults.find(name);
+        if (it == faults.end())
+            return {};
+        FaultRule rule = it->second;
+        if (it->second.count > 0 && --it->second.count == 0)
+            faults.erase(it);
+        return rule;
+    }
+
+    void Record(bool battleSide, std::string_view name) {
+        {
+            std::lock_guard lock(mutex);
+            (battleSide ? battleRequests : lobbyRequests).emplace_back(name);
+        }
+        cv.notify_all();
+        if (options.verbose)
+            engine::Log::Info(std::string("testserver: ") + (battleSide ? "battle " : "lobby ") +
+                              std::string(name));
+    }
+
+    // Answers one request through `send`, applying the fault switch of its message.
+    template <class Send, class CloseFn>
+    void Answer(const platform::sproto::Package& request, bool battleSide, Send send, CloseFn close) {
+        const std::string_view name = request.entry->name;
+        Record(battleSide, name);
+        const FaultRule rule = TakeFault(name);
+        if (rule.fault == Fault::Close)
+            return close();
+        if (!request.entry->HasResponse() || !request.session)
+            return;
+        const std::int64_t session = *request.session;
+        std::shared_ptr<SprotoTypeBase> body;
+        {
+            std::lock_guard lock(mutex);
+            body = script.Reply(*request.entry, request.body.get());
+        }
+        switch (rule.fault) {
+            case Fault::Silent:
+                return;
+            case Fault::Garbage:
+                return send(kGarbage);
+            case Fault::ErrorCode:
+                body = request.entry->response({}, 0);
+                body->SetErrno(rule.code);
+                return send(platform::sproto::EncodeResponse(session, body.get()));
+            case Fault::UnknownSession:
+                return send(platform::sproto::EncodeResponse(session + kStrangerSessionOffset, body.get()));
+            case Fault::Delay: {
+                auto bytes = platform::sproto::EncodeResponse(session, body.get());
+                auto timer =
+                    std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(rule.delayMs));
+                timer->async_wait([timer, send, bytes](const boost::system::error_code& ec) {
+                    if (!ec)
+                        send(bytes);
+                });
+                return;
+            }
+            case Fault::None:
+            case Fault::Close:
+                return send(platform::sproto::EncodeResponse(session, body.get()));
+        }
+    }
+
+    void OnLobbyMessage(WsServer::ConnId id, std::vector<std::uint8_t> bytes) {
+        platform::sproto::Package request;
+        try {
+            request = platform::sproto::Dispatch(Protocol::Instance(), bytes, nullptr);
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string("testserver: lobby package dropped: ") + e.what());
+            return;
+        }
+        if (request.kind != platform::sproto::PackageKind::Request)
+            return;
+        Answer(
+            request, false, [this, id](std::vector<std::uint8_t> b) { lobby.Send(id, std::move(b)); },
+            [this, id] { lobby.Close(id, 1000); });
+    }
+
+    // On the io thread.
+    void OnBattleMessage(std::uint32_t conv, std::vector<std::uint8_t> bytes) {
+        {
+            std::lock_guard lock(mutex);
+            convs = battle.Conversations();
+        }
+        platform::sproto::Package request;
+        try {
+            request = platform::sproto::Dispatch(UdpProtocol::Instance(), bytes, nullptr);
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string("testserver: battle package dropped: ") + e.what());
+            return;
+        }
+        if (request.kind != platform::sproto::PackageKind::Request)
+            return;
+        // Answers are sent from the io thread (delayed ones come back to it through the timer).
+        Answer(
+            request, true,
+            [this, conv](std::vector<std::uint8_t> b) {
+                asio::post(ioc, [this, conv, b = std::move(b)] { battle.Send(conv, b); });
+            },
+            [this, conv] { asio::post(ioc, [this, conv] { battle.Forget(conv); }); });
+    }
+};
+
+TestServer::TestServer(Options options) : m_Impl(std::make_unique<Impl>()) {
+    m_Impl->options = options;
+}
+
+TestServer::~TestServer() {
+    Stop();
+}
+
+bool TestServer::Start() {
+    auto& impl = *m_Impl;
+    WsServer::Events events;
+    events.onMessage = [&impl](WsServer::ConnId id, std::vector<std::uint8_t> b) {
+        impl.OnLobbyMessage(id, std::move(b));
+    };
+    if (!impl.lobby.Start(impl.options.lobbyPort, events))
+        return false;
+    if (!impl.battle.Start(impl.options.battlePort, [&impl](std::uint32_t conv, std::vector<std::uint8_t> m) {
+            impl.OnBattleMessage(conv, std::move(m));
+        })) {
+        impl.lobby.Stop();
+        return false;
+    }
+    impl.work =
+        std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(impl.ioc.get_executor());
+    impl.thread = std::thread([&impl] { impl.ioc.run(); });
+    return true;
+}
+
+void TestServer::Stop() {
+    auto& impl = *m_Impl;
+    impl.lobby.Stop();
+    if (!impl.thread.joinable())
+        return;
+    impl.work.reset();
+    impl.ioc.stop();
+    impl.thread.join();
+    impl.battle.Stop();  // the io thread is gone: safe from here
+}
+
+std::uint16_t TestServer::LobbyPort() const {
+    return m_Impl->lobby.Port();
+}
+std::uint16_t TestServer::BattlePort() const {
+    return m_Impl->battle.Port();
+}
+
+void TestServer::SetFault(std::string_view message, FaultRule rule) {
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->faults[std::string(message)] = rule;
+}
+
+void TestServer::ClearFaults() {
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->faults.clear();
+}
+
+bool TestServer::PushLobby(std::int64_t tag, const SprotoTypeBase* body) {
+    return SendLobbyRaw(platform::sproto::EncodeRequest(Protocol::Instance(), tag, body, std::nullopt));
+}
+
+bool TestServer::PushBattle(std::int64_t tag, const SprotoTypeBase* body) {
+    return SendBattleRaw(platform::sproto::EncodeRequest(UdpProtocol::Instance(), tag, body, std::nullopt));
+}
+
+bool TestServer::SendLobbyRaw(std::vector<std::uint8_t> bytes) {
+    bool any = false;
+    for (const auto id : m_Impl->lobby.Connections())
+        any = m_Impl->lobby.Send(id, bytes) || any;
+    return any;
+}
+
+bool TestServer::SendBattleRaw(std::vector<std::uint8_t> bytes) {
+    auto& impl = *m_Impl;
+    {
+        std::lock_guard lock(impl.mutex);
+        if (impl.convs.empty())
+            return false;
+    }
+    asio::post(impl.ioc, [&impl, b = std::move(bytes)] {
+        for (const auto conv : impl.battle.Conversations())
+            impl.battle.Send(conv, b);
+    });
+    return true;
+}
+
+void TestServer::CloseLobby(std::uint16_t code) {
+    for (const auto id : m_Impl->lobby.Connections())
+        m_Impl->lobby.Close(id, code);
+}
+
+std::vector<std::string> TestServer::LobbyRequests() const {
+    std::lock_guard lock(m_Impl->mutex);
+    return m_Impl->lobbyRequests;
+}
+
+std::vector<std::string> TestServer::BattleRequests() const {
+    std::lock_guard lock(m_Impl->mutex);
+    return m_Impl->battleRequests;
+}
+
+namespace {
+std::size_t CountOf(const std::vector<std::string>& list, std::string_view name) {
+    std::size_t n = 0;
+    for (const auto& s : list)
+        n += s == name ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+std::size_t TestServer::CountLobby(std::string_view message) const {
+    std::lock_guard lock(m_Impl->mutex);
+    return CountOf(m_Impl->lobbyRequests, message);
+}
+
+std::size_t TestServer::CountBattle(std::string_view message) const {
+    std::lock_guard lock(m_Impl->mutex);
+    return CountOf(m_Impl->battleRequests, message);
+}
+
+bool TestServer::WaitForRequest(std::string_view message, std::size_t count,
+                                std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_Impl->mutex);
+    return m_Impl->cv.wait_for(lock, timeout, [&] {
+        return CountOf(m_Impl->lobbyRequests, message) + CountOf(m_Impl->battleRequests, message) >= count;
+    });
+}
+
+std::size_t TestServer::LobbyConnections() const {
+    return m_Impl->lobby.Connections().size();
+}
+
+std::uint32_t TestServer::LastConv() const {
+    std::lock_guard lock(m_Impl->mutex);
+    return m_Impl->script.LastConv();
+}
+
+std::uint16_t TestServer::LastClientCloseCode() const {
+    return m_Impl->lobby.LastClientCloseCode();
+}
+
+}  // namespace testserver

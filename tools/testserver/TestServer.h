@@ -1,0 +1,95 @@
+// The loopback game server: the lobby protocol over WebSocket and the battle protocol over KCP on
+// UDP, both on 127.0.0.1, playing the server's side by the script in README.md.
+//
+// Used in-process by the integration tests (Start with port 0 picks free ports; tell the client
+// the ports) and by the `testserver` program for local play.
+//
+// Thread: Start and Stop from the controlling thread; every other member from any thread. The
+// server runs on two threads of its own (the WebSocket server's and one for UDP, KCP and delayed
+// answers). Lifetime: Stop (or the destructor) ends both sides and joins their threads.
+//
+// Secrets: the login's access token and the pay token are never logged or kept.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sproto/SprotoTypeBase.h"
+
+namespace testserver {
+
+// How the server treats a request of a given message (a fault switch).
+enum class Fault {
+    None,            // answer by the script
+    ErrorCode,       // answer with `errno` = code (the response body otherwise empty)
+    Silent,          // no answer at all
+    Delay,           // answer by the script after delayMs
+    Close,           // close the connection (lobby: WebSocket close 1000) instead of answering
+    Garbage,         // answer with bytes that are not a sproto package
+    UnknownSession,  // answer by the script, but to a session the client never used
+};
+
+struct FaultRule {
+    Fault fault = Fault::None;
+    std::int64_t code = 0;  // Fault::ErrorCode
+    int delayMs = 0;        // Fault::Delay
+    int count = -1;         // how many requests it applies to; -1 = until cleared
+};
+
+struct Options {
+    std::uint16_t lobbyPort = 8889;   // 0 picks a free port
+    std::uint16_t battlePort = 8964;  // 0 picks a free port
+    bool verbose = false;             // log every request by name (never its fields)
+};
+
+class TestServer {
+public:
+    explicit TestServer(Options options = {});
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // Binds both ports; false (nothing left running) when one cannot be bound.
+    bool Start();
+    void Stop();
+    std::uint16_t LobbyPort() const;
+    std::uint16_t BattlePort() const;
+
+    // Fault switches by message name ("login", "heartbeat", "kcpheartbeat", ...).
+    void SetFault(std::string_view message, FaultRule rule);
+    void ClearFaults();
+
+    // Pushes a server message (its tag and request body, null for none) to every lobby connection
+    // / to every battle conversation. False when there is nobody to push to.
+    bool PushLobby(std::int64_t tag, const platform::sproto::SprotoTypeBase* body);
+    bool PushBattle(std::int64_t tag, const platform::sproto::SprotoTypeBase* body);
+    // Raw bytes as one lobby message / one KCP message, to every connection.
+    bool SendLobbyRaw(std::vector<std::uint8_t> bytes);
+    bool SendBattleRaw(std::vector<std::uint8_t> bytes);
+    // Closes every lobby connection with a close handshake (this status).
+    void CloseLobby(std::uint16_t code = 1000);
+
+    // What arrived: request names in arrival order, per side.
+    std::vector<std::string> LobbyRequests() const;
+    std::vector<std::string> BattleRequests() const;
+    std::size_t CountLobby(std::string_view message) const;
+    std::size_t CountBattle(std::string_view message) const;
+    // Waits (bounded) until `count` requests of the message have arrived on either side.
+    bool WaitForRequest(std::string_view message, std::size_t count, std::chrono::milliseconds timeout) const;
+    // Open lobby connections and the last conversation id handed out by setkcpconv (0 = none).
+    std::size_t LobbyConnections() const;
+    std::uint32_t LastConv() const;
+    // The status of the last close frame a client sent (0 = none yet).
+    std::uint16_t LastClientCloseCode() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+}  // namespace testserver

@@ -1,0 +1,78 @@
+// testserver: the loopback game server for local play.
+//
+//   testserver [--lobby-port N] [--battle-port N] [--seconds N] [--verbose]
+//
+// Listens on 127.0.0.1 (defaults 8889 and 8964, 0 picks free ports, printed at start) and runs
+// until interrupted, or for N seconds.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "TestServer.h"
+
+namespace {
+
+std::atomic<bool> g_Stop{false};
+
+void OnSignal(int) {
+    g_Stop.store(true);
+}
+
+bool ParsePort(const char* text, std::uint16_t& port) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || *end != '\0' || value < 0 || value > 65535)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: testserver [--lobby-port N] [--battle-port N] [--seconds N] [--verbose]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testserver::Options options;
+    long seconds = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--lobby-port" && hasValue) {
+            if (!ParsePort(argv[++i], options.lobbyPort))
+                return Usage();
+        } else if (arg == "--battle-port" && hasValue) {
+            if (!ParsePort(argv[++i], options.battlePort))
+                return Usage();
+        } else if (arg == "--seconds" && hasValue) {
+            seconds = std::strtol(argv[++i], nullptr, 10);
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else {
+            return Usage();
+        }
+    }
+    testserver::TestServer server(options);
+    if (!server.Start()) {
+        std::fprintf(stderr, "testserver: cannot bind 127.0.0.1:%u / %u\n", options.lobbyPort,
+                     options.battlePort);
+        return 1;
+    }
+    std::printf("testserver: lobby ws://127.0.0.1:%u, battle udp 127.0.0.1:%u\n", server.LobbyPort(),
+                server.BattlePort());
+    std::fflush(stdout);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds < 0 ? 0 : seconds);
+    while (!g_Stop.load() && (seconds < 0 || std::chrono::steady_clock::now() < until)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    server.Stop();
+    return 0;
+}
