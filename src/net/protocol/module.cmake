@@ -3,29 +3,34 @@
 # "net/protocol/SprotoType.h", "net/protocol/Protocol.h", "net/protocol/UdpSprotoType.h",
 # "net/protocol/UdpProtocol.h"). Included from src/net/module.cmake with LAYER_TARGET = net.
 
-set(_protocol_out "${CLIENT_GEN_ROOT}/net/protocol")
-set(_protocol_sources "")
-
-# client_protocol(<schema file> <namespace> <table class>)
-function(client_protocol schema ns table)
-  set(out "${_protocol_out}")
-  set(files "${out}/${ns}.h" "${out}/${ns}.cpp" "${out}/${table}.h" "${out}/${table}.cpp")
-  add_custom_command(
-    OUTPUT ${files}
-    COMMAND protogen "${CMAKE_CURRENT_LIST_DIR}/${schema}" ${ns} ${table} "${out}" "net/protocol/"
-    DEPENDS protogen "${CMAKE_CURRENT_LIST_DIR}/${schema}"
-    COMMENT "protogen: ${schema} -> ${ns}, ${table}"
-    VERBATIM)
-  set(_protocol_sources ${_protocol_sources} ${files} PARENT_SCOPE)
+# client_generate_protocol(<root> <out var>): rules that generate both schemas into
+# <root>/net/protocol/ and the list of generated files. The fuzz targets and benchmarks use it for
+# a copy of their own, so that they need nothing of the game but the messages.
+function(client_generate_protocol root out_var)
+  set(schemas "${CMAKE_SOURCE_DIR}/src/net/protocol")
+  set(out "${root}/net/protocol")
+  set(all "")
+  foreach(spec "lobby;SprotoType;Protocol" "battle;UdpSprotoType;UdpProtocol")
+    list(GET spec 0 schema)
+    list(GET spec 1 ns)
+    list(GET spec 2 table)
+    set(files "${out}/${ns}.h" "${out}/${ns}.cpp" "${out}/${table}.h" "${out}/${table}.cpp")
+    add_custom_command(
+      OUTPUT ${files}
+      COMMAND protogen "${schemas}/${schema}.sproto" ${ns} ${table} "${out}" "net/protocol/"
+      DEPENDS protogen "${schemas}/${schema}.sproto"
+      COMMENT "protogen: ${schema}.sproto -> ${ns}, ${table}"
+      VERBATIM)
+    list(APPEND all ${files})
+  endforeach()
+  set(${out_var} ${all} PARENT_SCOPE)
 endfunction()
-
-client_protocol(lobby.sproto SprotoType Protocol)
-client_protocol(battle.sproto UdpSprotoType UdpProtocol)
 
 get_target_property(_net_type ${LAYER_TARGET} TYPE)
 if(_net_type STREQUAL "INTERFACE_LIBRARY")
   message(FATAL_ERROR "the generated protocol needs ${LAYER_TARGET} to be a static library")
 endif()
+client_generate_protocol("${CLIENT_GEN_ROOT}" _protocol_sources)
 target_sources(${LAYER_TARGET} PRIVATE ${_protocol_sources})
 target_include_directories(${LAYER_TARGET} PUBLIC "${CLIENT_GEN_ROOT}")
 target_link_libraries(${LAYER_TARGET} PUBLIC platform_sproto)
