@@ -40,7 +40,7 @@ std::string DirectoryOf(const std::string& path) {
 struct OpenTask {
     std::vector<AssetBundleInfo*> list;
     std::size_t index = 0;
-    bool waiting = false;
+    std::shared_ptr<engine::AssetBundleCreateRequest> waiting;  // the open this task runs, if any
     std::function<void()> loaded;
 
     // Returns true while more frames are needed.
@@ -48,13 +48,17 @@ struct OpenTask {
         while (index < list.size()) {
             AssetBundleInfo* entry = list[index];
             if (waiting) {
-                entry->request->Advance();
-                if (!entry->request->IsDone()) {
+                waiting->Advance();
+                if (!waiting->IsDone()) {
                     return true;
                 }
-                entry->isDone = true;
-                entry->ab = entry->request->GetAssetBundle();
-                waiting = false;
+                if (entry->request == waiting) {
+                    entry->isDone = true;
+                    entry->ab = waiting->GetAssetBundle();
+                } else if (waiting->GetAssetBundle()) {
+                    waiting->GetAssetBundle()->Unload(true);  // the entry was closed while it opened
+                }
+                waiting.reset();
                 ++index;
                 continue;
             }
@@ -70,8 +74,8 @@ struct OpenTask {
                 ++index;
                 continue;
             }
-            entry->request->Advance();
-            waiting = true;
+            waiting = entry->request;
+            waiting->Advance();
             return true;
         }
         auto done = std::move(loaded);

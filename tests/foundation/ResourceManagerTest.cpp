@@ -206,3 +206,23 @@ TEST_F(ResourceManagerTest, AMissingManifestIsLoggedOnceAndBundlesHaveNoDependen
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResourceManagerTest, ABundleClosedWhileItOpensIsNotLeftOpen) {
+    BuildStandardContent();
+    bool called = false;
+    std::shared_ptr<Text> got;
+    LoadManager::LoadResource<Text>("Json/config.dat.bytes", [&](auto t) {
+        called = true;
+        got = t;
+    });
+    LoadManager::ReleaseResource("Json/config.dat.bytes");
+    AdvanceTimers(1000);  // closes the entry before its open has finished
+    ASSERT_TRUE(FramesUntil([&] { return called; }));
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(engine::AssetBundle::FindLoaded("json"));
+    EXPECT_FALSE(LoadAssetBundles::IsLoading());
+}
+
+}  // namespace
