@@ -81,6 +81,18 @@ TEST(TableDecoder, GoldenShopBlockGivesOneRowProgressOneThenCompletionNextStep) 
     EXPECT_EQ(run.completions, 1) << "the completion runs once";
 }
 
+TEST(TableDecoder, DecodeDataFillsTheOneInstance) {
+    GameConfigManager& instance = GameConfigManager::GetInstance();
+    EXPECT_EQ(&instance, &GameConfigManager::GetInstance());
+    bool done = false;
+    TableDecodeTask task = GameConfigManager::DecodeData(
+        kShopBlock, [&] { done = true; }, [](float) {});
+    RunToEnd(task);
+    EXPECT_TRUE(done);
+    ASSERT_NE(instance.GetShopDataByItemID(701), nullptr);
+    EXPECT_EQ(instance.GetShopDataByItemID(701)->Money(), 100);
+}
+
 TEST(TableDecoder, GoldenAbilityBlockReadsColumnOneAsText) {
     GameConfigManager config;
     DecodeRun run;
