@@ -99,12 +99,18 @@ private:
         return m_Tokens[m_At++].text;
     }
     void Expect(const std::string& text) {
+        if (AtEnd()) {
+            Fail("unexpected end of the schema");
+        }
         if (Peek() != text) {
             Fail("expected '" + text + "', found '" + Peek() + "'");
         }
         Next();
     }
     std::string Identifier(const char* what) {
+        if (AtEnd()) {
+            Fail("unexpected end of the schema");
+        }
         if (!IsIdentifier(Peek())) {
             Fail(std::string("expected a ") + what + ", found '" + Peek() + "'");
         }
