@@ -6,13 +6,17 @@
 namespace engine {
 namespace {
 
-struct AppState {
-    std::mutex mutex;
+struct Texts {
     std::string persistent = ".";
     std::string streaming;
     std::string data = ".";
     std::string platform = "LinuxPlayer";
     std::string version = "1.0.0";
+};
+
+struct AppState {
+    std::mutex mutex;
+    Texts texts;
     std::atomic<int> targetFrameRate{30};
     std::atomic<int> sleepTimeout{-2};
     std::atomic<bool> quit{false};
@@ -36,40 +40,44 @@ void Write(std::string& field, std::string value) {
 }  // namespace
 
 std::string Application::PersistentDataPath() {
-    return Read(State().persistent);
+    return Read(State().texts.persistent);
 }
 void Application::SetPersistentDataPath(std::string path) {
-    Write(State().persistent, std::move(path));
+    Write(State().texts.persistent, std::move(path));
 }
 
 std::string Application::StreamingAssetsPath() {
     AppState& s = State();
     std::lock_guard lock(s.mutex);
-    return s.streaming.empty() ? s.data + "/StreamingAssets" : s.streaming;
+    if (!s.texts.streaming.empty())
+        return s.texts.streaming;
+    std::string path = s.texts.data;
+    path.append("/StreamingAssets");
+    return path;
 }
 void Application::SetStreamingAssetsPath(std::string path) {
-    Write(State().streaming, std::move(path));
+    Write(State().texts.streaming, std::move(path));
 }
 
 std::string Application::DataPath() {
-    return Read(State().data);
+    return Read(State().texts.data);
 }
 void Application::SetDataPath(std::string path) {
-    Write(State().data, std::move(path));
+    Write(State().texts.data, std::move(path));
 }
 
 std::string Application::Platform() {
-    return Read(State().platform);
+    return Read(State().texts.platform);
 }
 void Application::SetPlatform(std::string name) {
-    Write(State().platform, std::move(name));
+    Write(State().texts.platform, std::move(name));
 }
 
 std::string Application::Version() {
-    return Read(State().version);
+    return Read(State().texts.version);
 }
 void Application::SetVersion(std::string version) {
-    Write(State().version, std::move(version));
+    Write(State().texts.version, std::move(version));
 }
 
 int Application::TargetFrameRate() {
@@ -97,11 +105,7 @@ void Application::ResetForTests() {
     AppState& s = State();
     {
         std::lock_guard lock(s.mutex);
-        s.persistent = ".";
-        s.streaming.clear();
-        s.data = ".";
-        s.platform = "LinuxPlayer";
-        s.version = "1.0.0";
+        s.texts = Texts{};
     }
     s.targetFrameRate.store(30);
     s.sleepTimeout.store(-2);

@@ -155,8 +155,10 @@ bool PrefsStore::Save() {
     {
         std::lock_guard lock(m_Mutex);
         nlohmann::json root = nlohmann::json::object();
-        for (const auto& [key, value] : m_Values)
-            std::visit([&](const auto& v) { root[key] = v; }, value);
+        for (const auto& entry : m_Values) {
+            nlohmann::json& slot = root[entry.first];
+            std::visit([&slot](const auto& v) { slot = v; }, entry.second);
+        }
         // Invalid UTF-8 in a key or value is written replaced rather than failing the whole save.
         bytes = root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         bytes += '\n';
