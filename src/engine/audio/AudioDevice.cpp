@@ -1,6 +1,8 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -36,36 +38,41 @@ struct State {
     bool warnedNoChannel = false;
 };
 
+// Never destroyed: voices and decoded clips stay reachable until the process ends, also when
+// nobody closes the output.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State();
+    return *state;
 }
 
 int ToMixVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
 
-bool OpenMixer(const char* driver) {
+// Opens SDL's audio and the mixer on a driver (nullptr: the default one). Returns the reason it
+// failed, empty on success.
+std::string OpenMixer(const char* driver) {
     State& s = S();
     if (driver != nullptr) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    } else {
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the default driver, or the one the environment names
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine::Log::Warning(fmt::format("audio: no audio driver ({})", SDL_GetError()));
-        return false;
+        return SDL_GetError();
     }
     s.sdlAudio = true;
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        engine::Log::Warning(fmt::format("audio: the output does not open ({})", Mix_GetError()));
+        std::string reason = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         s.sdlAudio = false;
-        return false;
+        return reason.empty() ? "unknown error" : reason;
     }
     Mix_AllocateChannels(kInitialChannels);
     s.slots.assign(kInitialChannels, Slot{});
-    return true;
+    return {};
 }
 
 bool Mixing() {
@@ -102,7 +109,7 @@ Mix_Chunk* Decode(const std::shared_ptr<const AudioClip>& clip) {
     Purge();
     const std::vector<std::uint8_t>& bytes = clip->Bytes();
     Mix_Chunk* chunk = nullptr;
-    if (!bytes.empty()) {
+    if (!bytes.empty() && bytes.size() <= static_cast<std::size_t>(INT32_MAX)) {
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
         if (rw != nullptr) {
             // Closed here: the mixer does not close it on every failure path.
@@ -148,13 +155,18 @@ AudioOutput AudioDevice::Open(AudioMode mode) {
     Close();
     State& s = S();
     if (mode == AudioMode::Device) {
-        if (OpenMixer(nullptr)) {
+        std::string reason = OpenMixer(nullptr);
+        if (reason.empty()) {
             s.output = AudioOutput::Device;
             return s.output;
         }
-        engine::Log::Warning("audio: no audio device; playing silently");
+        engine::Log::Warning("audio: no audio device (" + reason + "); playing silently");
     }
-    s.output = OpenMixer("dummy") ? AudioOutput::Silent : AudioOutput::Off;
+    std::string reason = OpenMixer("dummy");
+    s.output = reason.empty() ? AudioOutput::Silent : AudioOutput::Off;
+    if (!reason.empty()) {
+        engine::Log::Warning("audio: the silent output does not open either (" + reason + "); no audio");
+    }
     return s.output;
 }
 
