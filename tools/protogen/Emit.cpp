@@ -178,7 +178,18 @@ public:
 
     std::string TypesHeader() const {
         std::ostringstream h;
-        h << Banner() << "#pragma once\n\n";
+        h << Banner();
+        h << "//\n"
+             "// One class per record and per message body, derived from SprotoTypeBase. For a field f:\n"
+             "//   f()        the stored value (0, false, \"\" or null when never set or decoded);\n"
+             "//   SetF(v)    stores v and sets f's presence bit, whatever v is;\n"
+             "//   HasF()     the presence bit: the setter ran, or f was on the wire.\n"
+             "// The field errno reads Errno() and writes SetErrno(v). Records and lists are shared: a\n"
+             "// getter returns the stored std::shared_ptr, a setter stores the given one. Construction\n"
+             "// from bytes decodes at once and throws ::platform::sproto::CodecError on malformed input.\n"
+             "// A message holder (one class per message) nests its `request` / `response` bodies.\n"
+             "// Thread: no lock; one thread at a time uses a message.\n";
+        h << "#pragma once\n\n";
         h << "#include <cstddef>\n#include <cstdint>\n#include <memory>\n#include <span>\n#include <string>\n"
              "#include <utility>\n#include <vector>\n\n#include \"platform/sproto/SprotoTypeBase.h\"\n\n";
         h << "using SprotoTypeBase = ::platform::sproto::SprotoTypeBase;\n\n";
