@@ -153,24 +153,30 @@ std::optional<std::vector<std::uint8_t>> BundleArchive::Read(std::string_view na
         SetError(error, fmt::format("cannot open entry \"{}\": {}", name, zip_strerror(m_Zip->handle)));
         return std::nullopt;
     }
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(st.size));
-    std::size_t got = 0;
+    // Grow with the data that actually arrives: the size in the header is only a claim.
+    const std::size_t claimed = static_cast<std::size_t>(st.size);
+    std::vector<std::uint8_t> out;
+    out.reserve(std::min<std::size_t>(claimed, 64 * 1024));
+    std::uint8_t chunk[16 * 1024];
     bool failed = false;
-    while (got < out.size()) {
-        zip_int64_t n = zip_fread(file, out.data() + got, out.size() - got);
-        if (n <= 0) {
-            failed = n < 0;
+    while (true) {
+        zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        if (n < 0) {
+            failed = true;
             break;
         }
-        got += static_cast<std::size_t>(n);
+        if (n == 0) {
+            break;
+        }
+        if (out.size() + static_cast<std::size_t>(n) > claimed) {
+            failed = true;  // more data than the header says
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + n);
     }
-    // One more read must see the end: it also runs the checksum check.
-    std::uint8_t extra = 0;
-    if (!failed && got == out.size() && zip_fread(file, &extra, 1) != 0) {
-        failed = true;
-    }
+    const std::size_t got = out.size();
     zip_fclose(file);
-    if (failed || got != out.size()) {
+    if (failed || got != claimed) {
         SetError(error, fmt::format("entry \"{}\" is damaged", name));
         return std::nullopt;
     }

@@ -34,6 +34,13 @@ bool CheckHeader(const std::vector<std::uint8_t>& png, std::string* error) {
     if (width == 0 || height == 0 || width > kMaxSpriteSide || height > kMaxSpriteSide) {
         return Fail(error, fmt::format("PNG size {}x{} refused", width, height));
     }
+    // The rows are inflated from the file's bytes, and deflate expands at most about 1032 times: a
+    // header that claims more pixels than the file can hold is refused before any allocation.
+    const std::uint64_t rawBytes = (std::uint64_t(width) * 8 + 1) * height;  // up to 8 bytes a pixel
+    if (rawBytes > std::uint64_t(1032) * png.size()) {
+        return Fail(error,
+                    fmt::format("PNG size {}x{} does not fit its {} bytes", width, height, png.size()));
+    }
     return true;
 }
 
