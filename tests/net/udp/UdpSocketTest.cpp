@@ -201,7 +201,7 @@ TEST(UdpSocketTest, DatagramsOfAnotherConversationOrDamagedAreDropped) {
     Bytes other, damaged, good;
     PutSegment(other, kConv + 1, KcpCommand::Push, 0, 0, Text("other"));
     PutSegment(damaged, kConv, KcpCommand::Push, 0, 0, Text("damaged"));
-    damaged.resize(damaged.size() - 2);
+    damaged.erase(damaged.end() - 2, damaged.end());  // len now passes the end
     PutSegment(good, kConv, KcpCommand::Push, 0, 0, Text("good"));
     peer.Send(other);
     peer.Send(damaged);
@@ -324,10 +324,11 @@ TEST(UdpSocketTest, TheHostHookChoosesTheAddressFamily) {
         Client client;
         client.socket.Connect("127.0.0.1", peer.Port(), kConv);
         EXPECT_TRUE(client.socket.IsConnected());
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
-        if (!c.logged)
+        } else {
             EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+        }
         client.socket.Send(Text("hello"));
         client.Advance();
         EXPECT_EQ(peer.WaitReceive().size(), 1u);
