@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the sproto layer the way the sessions do (a whole package, unpacked,
 // its header, then the body by the table), and to every request, push and response body of both
-// protocols directly. A decoded body must encode, and its encoding must decode to the same bytes.
+// protocols directly. A decoded body must encode, and its encoding must decode to the same bytes;
+// whatever unpacks must pack and unpack to itself.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -66,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plain = Unpack(bytes);
     } catch (const CodecError&) {
         return 0;
+    }
+    // Packing what was unpacked gives it back (the padding is already there).
+    if (Unpack(Pack(plain)) != plain) {
+        std::abort();
     }
     for (const ProtocolTable* table : tables) {
         DecodeAsEveryBody(*table, plain);
