@@ -23,6 +23,12 @@ Encoder::Encoder(std::vector<std::uint8_t>& out, std::uint32_t maxFieldCount)
     m_Out.resize(m_Start + 2 + 2 * static_cast<std::size_t>(maxFieldCount), 0);
 }
 
+Encoder::~Encoder() {
+    if (!m_Closed) {
+        m_Out.resize(m_Start);
+    }
+}
+
 void Encoder::Grow(std::size_t bytes) {
     if (m_Out.size() + bytes >= kMaxMessageBytes) {
         throw CodecError("encoded message would reach 16 MiB");

@@ -29,6 +29,9 @@ class Encoder {
 public:
     // Opens a record at the current end of `out`, with room for `maxFieldCount` slots.
     Encoder(std::vector<std::uint8_t>& out, std::uint32_t maxFieldCount);
+    // An encoder destroyed before Close() (a write threw) takes its bytes back out of `out`, so a
+    // failed encoding leaves the buffer as it was.
+    ~Encoder();
     Encoder(const Encoder&) = delete;
     Encoder& operator=(const Encoder&) = delete;
 

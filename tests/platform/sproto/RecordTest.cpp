@@ -237,8 +237,14 @@ TEST(Record, SetRecordFieldHoldingNoneCannotBeEncoded) {
     EXPECT_THROW(v2.encode(), CodecError);
     auto kids = std::make_shared<RecordList<CodecTest::Person>>(1);
     CodecTest::Person p;
+    p.SetName("parent");
     p.SetChildren(kids);
     EXPECT_THROW(p.encode(), CodecError);
+
+    // A failed encoding leaves the stream as it was.
+    std::vector<std::uint8_t> stream = {1, 2, 3};
+    EXPECT_THROW(p.encode(stream), CodecError);
+    EXPECT_EQ(stream, (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST(Record, ClearDropsPresenceButKeepsValues) {
