@@ -1,6 +1,8 @@
 // Our battle transport against an independent KCP implementation: the echo peer under kcppeer/,
 // built from CMake with Go, sends every message straight back over loopback UDP.
 #include <chrono>
+#include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +100,53 @@ private:
     int m_Output = -1;
 };
 
+// Forwards datagrams between the transport and the echo peer, dropping a seeded share of them
+// each way, so retransmission, fast resend and acknowledgements must interoperate too.
+class LossyRelay {
+public:
+    LossyRelay(std::uint16_t peerPort, double loss, std::uint64_t seed) : m_Loss(loss), m_Random(seed) {
+        m_TowardsPeer.SetClient("127.0.0.1", peerPort);
+    }
+    std::uint16_t Port() const { return m_TowardsClient.Port(); }
+    void Pump() {
+        for (Bytes& d : m_TowardsClient.ReceiveAll())
+            if (!Drop())
+                m_TowardsPeer.Send(d);
+        for (Bytes& d : m_TowardsPeer.ReceiveAll())
+            if (!Drop())
+                m_TowardsClient.Send(d);
+    }
+    int Dropped() const { return m_Dropped; }
+
+private:
+    bool Drop() {
+        bool drop = std::uniform_real_distribution<double>(0, 1)(m_Random) < m_Loss;
+        m_Dropped += drop;
+        return drop;
+    }
+
+    udptest::Peer m_TowardsClient;
+    udptest::Peer m_TowardsPeer;
+    double m_Loss;
+    std::mt19937_64 m_Random;
+    int m_Dropped = 0;
+};
+
+std::vector<Bytes> InteropMessages() {
+    // Battle-sized packages, messages at and around the fragment size, and large fragmented ones.
+    std::vector<std::size_t> sizes = {1, 64, 1375, 1376, 1377, 2752, 5000, 30000, 100 * 1024};
+    for (int i = 0; i < 60; ++i)
+        sizes.push_back(static_cast<std::size_t>(20 + (i * 37) % 200));
+    std::vector<Bytes> messages;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        Bytes m(sizes[i]);
+        for (std::size_t j = 0; j < m.size(); ++j)
+            m[j] = static_cast<std::uint8_t>(i * 31 + j * 7);
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
 }  // namespace
 
 TEST(UdpSocketInteropTest, MessagesEchoThroughAnIndependentImplementation) {
@@ -106,39 +155,45 @@ TEST(UdpSocketInteropTest, MessagesEchoThroughAnIndependentImplementation) {
         GTEST_SKIP() << "go is not installed: the KCP echo peer was not built";
     ASSERT_EQ(access(peerPath.c_str(), X_OK), 0) << "echo peer missing at " << peerPath;
 
-    constexpr std::uint32_t kConv = 0x2a17;
-    EchoPeer peer(peerPath, kConv);
-    ASSERT_TRUE(peer.Started());
-    int port = peer.ReadPort();
-    ASSERT_GT(port, 0) << "the echo peer did not report its port";
+    struct Case {
+        const char* name;
+        double loss;  // each way, through the relay; 0 = straight to the peer
+    };
+    const Case cases[] = {{"straight over loopback", 0.0}, {"20% loss each way", 0.2}};
+    std::uint32_t conv = 0x2a17;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EchoPeer peer(peerPath, ++conv);
+        ASSERT_TRUE(peer.Started());
+        int port = peer.ReadPort();
+        ASSERT_GT(port, 0) << "the echo peer did not report its port";
+        std::unique_ptr<LossyRelay> relay;
+        if (c.loss > 0)
+            relay = std::make_unique<LossyRelay>(static_cast<std::uint16_t>(port), c.loss, conv);
 
-    std::vector<Bytes> echoed;
-    UdpSocket transport([&](std::vector<std::uint8_t> m) { echoed.push_back(std::move(m)); });
-    transport.Connect("127.0.0.1", port, kConv);
-    ASSERT_TRUE(transport.IsConnected());
+        std::vector<Bytes> echoed;
+        UdpSocket transport([&](std::vector<std::uint8_t> m) { echoed.push_back(std::move(m)); });
+        transport.Connect("127.0.0.1", relay ? relay->Port() : port, conv);
+        ASSERT_TRUE(transport.IsConnected());
 
-    // Battle-sized packages, messages at and around the fragment size, and large fragmented ones.
-    std::vector<std::size_t> sizes = {1, 64, 1375, 1376, 1377, 2752, 5000, 30000, 100 * 1024};
-    for (int i = 0; i < 60; ++i)
-        sizes.push_back(static_cast<std::size_t>(20 + (i * 37) % 200));
-    std::vector<Bytes> sent;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        Bytes m(sizes[i]);
-        for (std::size_t j = 0; j < m.size(); ++j)
-            m[j] = static_cast<std::uint8_t>(i * 31 + j * 7);
-        sent.push_back(std::move(m));
+        // Sent a few per pass, as the socket thread hands them over.
+        const std::vector<Bytes> sent = InteropMessages();
+        std::size_t next = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (echoed.size() < sent.size() && std::chrono::steady_clock::now() < end) {
+            transport.Update();
+            for (int i = 0; i < 4 && next < sent.size(); ++i)
+                transport.Send(sent[next++]);
+            if (relay)
+                relay->Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(echoed.size(), sent.size());
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            EXPECT_EQ(echoed[i], sent[i]) << "message " << i;
+        if (relay) {
+            EXPECT_GT(relay->Dropped(), 0);
+        }
+        transport.Close();
     }
-    // Sent a few per pass, as the socket thread hands them over.
-    std::size_t next = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (echoed.size() < sent.size() && std::chrono::steady_clock::now() < end) {
-        transport.Update();
-        for (int i = 0; i < 4 && next < sent.size(); ++i)
-            transport.Send(sent[next++]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(echoed.size(), sent.size());
-    for (std::size_t i = 0; i < sent.size(); ++i)
-        EXPECT_EQ(echoed[i], sent[i]) << "message " << i;
-    transport.Close();
 }
