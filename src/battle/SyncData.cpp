@@ -8,3 +8,22 @@ SyncData& SyncData::Instance() {
 std::deque<PerFrame>& SyncData::FrameQueue() {
     return m_FrameQueue;
 }
+
+bool PerFrame::AddPlayerAction(std::int64_t uid, std::shared_ptr<UdpSprotoType::PlayerAction> action) {
+    for (const auto& entry : m_PlayerActions) {
+        if (entry.first == uid) {
+            return false;
+        }
+    }
+    m_PlayerActions.emplace_back(uid, std::move(action));
+    return true;
+}
+
+const UdpSprotoType::PlayerAction* PerFrame::FindPlayerAction(std::int64_t uid) const {
+    for (const auto& [id, action] : m_PlayerActions) {
+        if (id == uid) {
+            return action.get();
+        }
+    }
+    return nullptr;
+}

@@ -132,12 +132,17 @@ class EventListener {
 public:
     using Function = std::function<void(const Args&...)>;
 
-    // An object's method; identity is (target, method). The target is not owned.
-    template <class T, class... M>
-    requires(sizeof...(M) == sizeof...(Args) && (std::is_same_v<std::remove_cvref_t<M>, Args> && ...))
-        EventListener(T* target, void (T::*method)(M...))
-        : m_Identity{target, std::make_shared<events_detail::MethodKey<void (T::*)(M...)>>(method)},
-          m_Function([target, method](const Args&... args) { (target->*method)(args...); }) {}
+    // An object's method (also one of a base class); identity is (target, method). The target is not
+    // owned.
+    template <class T, class C, class... M>
+    requires(std::is_base_of_v<C, T> && sizeof...(M) == sizeof...(Args) &&
+             (std::is_same_v<std::remove_cvref_t<M>, Args> && ...))
+        EventListener(T* target, void (C::*method)(M...))
+        : m_Identity{static_cast<C*>(target),
+                     std::make_shared<events_detail::MethodKey<void (C::*)(M...)>>(method)},
+          m_Function([object = static_cast<C*>(target), method](const Args&... args) {
+              (object->*method)(args...);
+          }) {}
 
     // A free or static function; identity is the function.
     template <class... M>
@@ -159,8 +164,8 @@ private:
     Function m_Function;
 };
 
-template <class T, class... M>
-EventListener(T*, void (T::*)(M...)) -> EventListener<std::remove_cvref_t<M>...>;
+template <class T, class C, class... M>
+EventListener(T*, void (C::*)(M...)) -> EventListener<std::remove_cvref_t<M>...>;
 template <class... M>
 EventListener(void (*)(M...)) -> EventListener<std::remove_cvref_t<M>...>;
 

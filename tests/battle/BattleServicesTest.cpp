@@ -53,7 +53,8 @@ TEST(SyncDataTest, FrameQueueIsFifoAndPerFrameStartsEmpty) {
     const PerFrame fresh;
     EXPECT_EQ(fresh.Frame, 0);
     EXPECT_EQ(fresh.Time, 0);
-    EXPECT_FALSE(fresh.LeavePlayers.has_value());
+    EXPECT_FALSE(fresh.TrapList || fresh.NewPlayers || fresh.LeavePlayers || fresh.RefreshSource);
+    EXPECT_TRUE(fresh.PlayerActions().empty());
     EXPECT_FALSE(fresh.RefreshItemBox);
     EXPECT_EQ(fresh.MainClient, 0);
 
@@ -70,4 +71,19 @@ TEST(SyncDataTest, FrameQueueIsFifoAndPerFrameStartsEmpty) {
     EXPECT_EQ(sync.FrameQueue().front().Frame, 2);
     EXPECT_EQ(sync.NewestFrame, 3);
     sync.FrameQueue().clear();
+}
+
+TEST(SyncDataTest, PlayerActionsKeepOrderAndRefuseASecondActionOfAUid) {
+    PerFrame frame;
+    auto first = std::make_shared<UdpSprotoType::PlayerAction>();
+    auto second = std::make_shared<UdpSprotoType::PlayerAction>();
+    EXPECT_TRUE(frame.AddPlayerAction(30, first));
+    EXPECT_TRUE(frame.AddPlayerAction(10, nullptr));
+    EXPECT_FALSE(frame.AddPlayerAction(30, second));
+    EXPECT_FALSE(frame.AddPlayerAction(10, second));
+    ASSERT_EQ(frame.PlayerActions().size(), 2u);
+    EXPECT_EQ(frame.PlayerActions()[0].first, 30);
+    EXPECT_EQ(frame.PlayerActions()[1].first, 10);
+    EXPECT_EQ(frame.FindPlayerAction(30), first.get());
+    EXPECT_EQ(frame.FindPlayerAction(99), nullptr);
 }

@@ -29,6 +29,12 @@ struct Screen {
     void OnLevelUp(std::int64_t uid) { seen.push_back(uid); }
 };
 
+struct Panel {
+    virtual ~Panel() = default;
+    int number = 0;
+};
+struct HudScreen : Panel, Screen {};
+
 // Compile-time checks of the typed names: a payload or listener of the wrong type does not compile.
 template <class T>
 concept CanRaiseLevelUp = requires(T value) {
@@ -119,6 +125,15 @@ TEST(EventsDispatcherTest, MethodIdentityIsTargetPlusMethod) {
     EXPECT_TRUE(one.seen.empty());
     EXPECT_EQ(two.seen, (std::vector<std::int64_t>{42}));
     EventsDispatcher::RemoveEventListener(FightEvent::LevelUp, EventListener(&two, &Screen::OnLevelUp));
+    EXPECT_EQ(EventsDispatcher::ListenerCount("LevelUp"), 0u);
+
+    // A base-class method: added through the derived object, removed through the base pointer.
+    HudScreen hud;
+    EventsDispatcher::AddEventListener(FightEvent::LevelUp, EventListener(&hud, &Screen::OnLevelUp));
+    EventsDispatcher::TriggerEvent(FightEvent::LevelUp, 7);
+    Screen* asBase = &hud;
+    EventsDispatcher::RemoveEventListener(FightEvent::LevelUp, EventListener(asBase, &Screen::OnLevelUp));
+    EXPECT_EQ(hud.seen, (std::vector<std::int64_t>{7}));
     EXPECT_EQ(EventsDispatcher::ListenerCount("LevelUp"), 0u);
 }
 
