@@ -1,7 +1,5 @@
-// PieceData: A fragment exchange row kept for its column list; no table ever fills it.
-//
-// A read-only row with no design table of its own (plain values, built once at start-up by
-// GameConfigManager and shared by pointer for the whole run; main thread only).
+// PieceData: a fragment exchange row shape with a column type list of its own; no table block ever
+// fills it and nothing looks it up. A plain value.
 #pragma once
 
 #include <cstdint>
