@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -127,7 +128,13 @@ bool AsyncUdpSocket::StartReceive() {
     if (!m_Impl->socket.is_open() || m_Impl->thread.joinable())
         return false;
     m_Impl->StartOneReceive();
-    m_Impl->thread = std::thread([impl = m_Impl.get()] { impl->io.run(); });
+    try {
+        m_Impl->thread = std::thread([impl = m_Impl.get()] { impl->io.run(); });
+    } catch (const std::system_error& e) {
+        engine::Log::Error(std::string("UDP receive thread not started: ") + e.what());
+        m_Impl->CloseSocketLocked();
+        return false;
+    }
     return true;
 }
 

@@ -43,7 +43,8 @@ public:
     bool Connect(const std::string& host, std::uint16_t port, UdpFamily family, std::string& error);
 
     // Starts the receive loop on the I/O thread. False (nothing started) when not connected or
-    // already started.
+    // already started; when the thread cannot be started, the failure is logged and the socket
+    // closed.
     bool StartReceive();
 
     // Sends one datagram to the connected peer. False when the socket is closed or the send failed
