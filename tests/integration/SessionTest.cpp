@@ -139,8 +139,8 @@ TEST_F(SessionTest, ErrorCodesByTheSession) {
         helper().KcpSend<UdpProtocol::enterarena>(std::make_shared<UdpSprotoType::enterarena::request>(),
                                                   Counter(called));
         ASSERT_TRUE(PumpUntil([&] { return net().KcpHandleCount() == 0; }));
-        for (int i = 0; i < 3; ++i)
-            Frame();
+        // A lobby round trip after it: whatever the battle reply raised has run by then.
+        ASSERT_TRUE(Request<Protocol::heartbeat>());
         EXPECT_EQ(called, 0);
         EXPECT_EQ(reported, shown ? std::vector<std::int64_t>{code} : std::vector<std::int64_t>{});
         EXPECT_EQ(log.Contains(fmt::format("error :{}", code)), shown);

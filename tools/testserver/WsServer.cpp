@@ -37,24 +37,30 @@ public:
                 return self->End();
             self->m_Open = true;
             onOpen(self->m_Id);
+            if (!self->m_Queue.empty()) {
+                self->WriteNext();
+            } else if (self->m_Closing) {
+                self->StartClose();
+            }
             self->Read();
         });
     }
 
+    // Writes and closes asked for before the handshake has finished wait for it.
     void Write(std::vector<std::uint8_t> bytes) {
-        if (!m_Open || m_Closing)
+        if (m_Ended || m_Closing)
             return;
         m_Queue.push_back(std::move(bytes));
-        if (!m_Writing)
+        if (m_Open && !m_Writing)
             WriteNext();
     }
 
     void Close(std::uint16_t code) {
-        if (!m_Open || m_Closing)
+        if (m_Ended || m_Closing)
             return;
         m_Closing = true;
         m_CloseCode = code;
-        if (!m_Writing)
+        if (m_Open && !m_Writing)
             StartClose();
     }
 
