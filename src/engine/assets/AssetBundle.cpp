@@ -196,6 +196,21 @@ std::shared_ptr<Asset> AssetBundle::ResolveReference(const nlohmann::json& refer
     return open->LoadAsset(name->get<std::string>());
 }
 
+std::size_t AssetBundle::UnloadUnusedAssets() {
+    std::size_t count = 0;
+    for (const auto& bundle : OpenBundles()) {
+        for (auto it = bundle->m_Loaded.begin(); it != bundle->m_Loaded.end();) {
+            if (it->second.use_count() == 1) {
+                it = bundle->m_Loaded.erase(it);
+                ++count;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return count;
+}
+
 const BundleEntry* AssetBundle::Find(std::string_view name, std::optional<AssetKind> kind) const {
     std::string key = ToLowerAscii(name);
     for (const auto& entry : m_Entries) {

@@ -60,6 +60,11 @@ public:
     // not open, the asset is missing or the reference is malformed.
     static std::shared_ptr<Asset> ResolveReference(const nlohmann::json& reference);
 
+    // Lets go of every asset that an open bundle keeps but nobody else holds any more (the screen
+    // manager asks for this after closing a screen). Returns how many were let go; a later load of
+    // such an asset decodes it again.
+    static std::size_t UnloadUnusedAssets();
+
     // The bundle's name as written by the bundler (lower case, '/'-separated, no extension).
     const std::string& Name() const { return m_Name; }
     bool IsStreamedSceneAssetBundle() const { return m_IsScene; }

@@ -100,6 +100,18 @@ TEST_F(AssetBundleTest, UnloadKeepsAssetsThatAreStillHeld) {
     }
 }
 
+TEST_F(AssetBundleTest, UnloadUnusedAssetsKeepsHeldOnes) {
+    std::string error;
+    auto bundle = engine::AssetBundle::LoadFromFile(m_Res / "art", &error);
+    ASSERT_TRUE(bundle) << error;
+    auto held = bundle->LoadAsset<engine::Sprite>("icon");
+    std::weak_ptr<engine::Asset> dropped = bundle->LoadAsset("readme");
+    EXPECT_EQ(engine::AssetBundle::UnloadUnusedAssets(), 1u);
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(bundle->LoadAsset<engine::Sprite>("icon"), held);
+    EXPECT_EQ(bundle->LoadAsset<engine::TextAsset>("readme")->Text(), "hello") << "decoded again on demand";
+}
+
 TEST_F(AssetBundleTest, OpensInStepsAndRefusesASecondCopy) {
     auto request = engine::LoadAssetBundleFromFileAsync(m_Res / "art");
     EXPECT_FALSE(request->IsDone());
