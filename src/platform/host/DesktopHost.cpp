@@ -6,6 +6,14 @@
 
 namespace platform {
 
+DesktopHostSettings DesktopHostSettings::Load(const engine::PrefsStore& store) {
+    DesktopHostSettings settings;
+    settings.Channel = store.GetString("host.channel", settings.Channel);
+    settings.DeviceId = store.GetString("host.deviceId", settings.DeviceId);
+    settings.LoginParams = store.GetString("host.loginParams", settings.LoginParams);
+    return settings;
+}
+
 DesktopHost::DesktopHost(DesktopHostSettings settings) : m_Settings(std::move(settings)) {}
 
 HostResult DesktopHost::Answer(std::string_view method) const {

@@ -1,5 +1,6 @@
 // The host on the desktop: there is no distribution channel application, so the answers come from
-// settings given at construction (the launcher reads them).
+// settings given at construction (the launcher reads them, e.g. with DesktopHostSettings::Load from a
+// key-value store file).
 //
 // Answers: "getChannel" the channel name, "getIMEI" the device id, "onReLoginEvent" the login
 // parameter string, "isLoginState" whether that string is non-empty. Every other method is a no-op
@@ -11,6 +12,7 @@
 
 #include <string>
 
+#include "engine/prefs/PlayerPrefs.h"
 #include "platform/host/Host.h"
 
 namespace platform {
@@ -19,6 +21,10 @@ struct DesktopHostSettings {
     std::string Channel = "desktop";  // an ordinary channel: the login screen's manual panel is used
     std::string DeviceId = "desktop-device";
     std::string LoginParams;  // six fields joined by '#', or empty
+
+    // Reads "host.channel", "host.deviceId" and "host.loginParams" from a store; a missing key keeps
+    // the default above.
+    static DesktopHostSettings Load(const engine::PrefsStore& store);
 };
 
 class DesktopHost final : public IHost {

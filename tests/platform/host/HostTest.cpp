@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "platform/host/DesktopHost.h"
@@ -37,6 +39,22 @@ TEST(DesktopHostTest, AnswersComeFromItsSettings) {
     DesktopHost plain;
     EXPECT_EQ(plain.CallStatic("getChannel", {}), HostResult(std::string("desktop")));
     EXPECT_EQ(plain.CallStatic("isLoginState", {}), HostResult(false));
+}
+
+TEST(DesktopHostTest, SettingsLoadFromAStoreFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("host-settings-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        engine::PrefsStore store(dir / "host.json");
+        store.SetString("host.channel", "QB_UC");
+        store.SetString("host.loginParams", "7#acc#t#pf#k#p");
+        ASSERT_TRUE(store.Save());
+    }
+    const DesktopHostSettings settings = DesktopHostSettings::Load(engine::PrefsStore(dir / "host.json"));
+    EXPECT_EQ(settings.Channel, "QB_UC");
+    EXPECT_EQ(settings.DeviceId, "desktop-device");  // missing key: default
+    EXPECT_EQ(settings.LoginParams, "7#acc#t#pf#k#p");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(HostTest, DefaultHostIsTheDesktopOneAndInstallReplacesIt) {
