@@ -272,7 +272,12 @@ SqliteReaderPtr SqliteHelper::Execute(const std::string& sql, const std::vector<
     }
     m_dbCommand->Finalize();
     m_dbCommand->stmt = Prepare(m_Connection, sql);
-    Bind(m_Connection, m_dbCommand->stmt, values);
+    try {
+        Bind(m_Connection, m_dbCommand->stmt, values);
+    } catch (const SqliteException&) {
+        m_dbCommand->Finalize();
+        throw;
+    }
     // The first step runs the statement, so an insert or a delete is done when the call returns.
     int rc = sqlite3_step(m_dbCommand->stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -173,6 +173,12 @@ TEST_F(SqliteHelperTest, TablesAndStatementFailures) {
     EXPECT_THROW(m_Db.Select("missing", kColumns), SqliteException);
     EXPECT_THROW(m_Db.Insert("missing", kColumns, {1, "a", "b"}), SqliteException);
 
+    // A value without a placeholder is a failing statement, and the next operation starts clean.
+    engine::LogCapture log;
+    EXPECT_THROW(m_Db.BatchInsert({{"INSERT INTO u9 (id) VALUES (?1)", {1, 2}}}), SqliteException);
+    EXPECT_TRUE(AllRows("u9").empty());
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "previous result"));
+
     // Lists of different lengths: nothing runs, nothing comes back.
     EXPECT_EQ(m_Db.Insert("u9", {"id", "name"}, {1, "a", "b"}), nullptr);
     EXPECT_TRUE(AllRows("u9").empty());
