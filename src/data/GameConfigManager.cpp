@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include "data/CompletionJson.h"
 #include "data/TableDecoder.h"
 #include "data/TableSchema.h"
 #include "data/TableTextLoader.h"
@@ -82,13 +83,13 @@ void GameConfigManager::LoadJson(const std::string& path,
             callback(nullptr);
             return;
         }
-        const nlohmann::json root = nlohmann::json::parse(*text, nullptr, false);
-        if (root.is_discarded()) {
+        const std::optional<nlohmann::json> root = ParseCompletionJson(*text);
+        if (!root) {
             engine::Log::Error(fmt::format("{}: not valid JSON; its table stays empty", path));
             callback(nullptr);
             return;
         }
-        callback(&root);
+        callback(&*root);
     });
 }
 

@@ -95,6 +95,10 @@ TEST(TableCompletion, BadCompletionRowsAreSkippedAndLoggedOnce) {
     const std::vector<Case> cases = {
         {"integer explosion value", R"([0, 1, 2, 2, "b", "t", "e", "c", "e"])"},
         {"int above 32 bits", R"([0, 4294967296, 2, 0.5, "b", "t", "e", "c", "e"])"},
+        {"integer beyond 64 bits as the floating value",
+         R"([0, 1, 2, 100000000000000000000, "b", "t", "e", "c", "e"])"},
+        {"integer beyond 64 bits as an int",
+         R"([0, 100000000000000000000, 2, 0.5, "b", "t", "e", "c", "e"])"},
         {"int written as float", R"([0, 1.0, 2, 0.5, "b", "t", "e", "c", "e"])"},
         {"number for a text", R"([0, 1, 2, 0.5, 5, "t", "e", "c", "e"])"},
         {"missing element", R"([0, 1, 2, 0.5, "b", "t", "e", "c"])"},
