@@ -2,6 +2,7 @@
 //
 // Files are written to a temporary name beside the target and renamed over it, so a failed run never
 // leaves half a bundle. Entry times are fixed, so the same content gives the same bytes.
+// Thread: any thread; calls share no state.
 #pragma once
 
 #include <cstdint>

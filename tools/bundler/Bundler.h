@@ -17,6 +17,9 @@
 // the bundle holding it to the dependencies. The manifest lists each bundle's full dependency list
 // (the bundles it needs directly or through others, each after its own dependencies). A cycle is
 // reported as an error, never followed round.
+//
+// Thread: any thread (a build reads and writes only its own folders); not for two builds into one
+// folder at once.
 #pragma once
 
 #include <map>
