@@ -13,6 +13,11 @@ UIManager::UIManager() {
 }
 
 UICall& UIManager::Record(std::string op) {
+    // The log keeps the newest calls only, so a long run on the stand-in does not grow without end.
+    constexpr std::size_t kMaxCalls = 4096;
+    if (Calls.size() >= kMaxCalls) {
+        Calls.erase(Calls.begin(), Calls.begin() + kMaxCalls / 2);
+    }
     Calls.push_back(UICall{});
     Calls.back().Op = std::move(op);
     return Calls.back();

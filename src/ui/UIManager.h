@@ -75,7 +75,7 @@ public:
     void PressTipsOneButton();
     void SetCurrentUI(UIType type) { m_CurrentUI = type; }
 
-    // Recorded calls, oldest first.
+    // Recorded calls, oldest first (the newest few thousand).
     std::vector<UICall> Calls;
     // The newest call of an operation, or null.
     const UICall* LastCall(std::string_view op) const;
