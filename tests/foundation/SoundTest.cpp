@@ -29,7 +29,7 @@ protected:
         AssetLoaderFixture::SetUp();
         ASSERT_EQ(engine::AudioDevice::Open(engine::AudioMode::Silent), engine::AudioOutput::Silent);
         const auto& c = m_Content.Path();
-        const std::string tone = AsText(testsupport::MakeWav(3.0f));
+        const std::string tone = AsText(testsupport::MakeWav(6.0f));
         for (const char* path :
              {"Sounds/normal/main.mp3", "Sounds/normal/press.mp3", "Sounds/normal/reward.mp3",
               "Sounds/fight/map.mp3", "Sounds/fight/attack.mp3"}) {
