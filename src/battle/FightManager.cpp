@@ -29,3 +29,15 @@ TimerInterval& FightManager::TimerInterval() {
     }
     return *m_TimerInterval;
 }
+
+engine::GameObject* FightManager::GetDeathLayer() {
+    if (engine::GameObject* cached = m_DeathLayer.Get()) {
+        return cached;
+    }
+    engine::GameObject* layer = engine::GameObject::Find("DeathLayer");
+    if (layer == nullptr) {
+        layer = engine::GameObject::Create("DeathLayer");
+    }
+    m_DeathLayer = layer;
+    return layer;
+}

@@ -2,8 +2,8 @@
 // teardown, the battle's own timer tables).
 //
 // For now a stand-in until the battle is built: LeaveRoom does the teardown of what exists here (the
-// flag and the timer tables) and records each call in Calls, so tests of other subsystems can check
-// that the battle was torn down.
+// flag and the timer tables; the object pools come with the pool manager) and records each call in Calls, so
+// tests of other subsystems can check that the battle was torn down.
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
 #pragma once
@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/GameObject.h"
 
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
@@ -31,6 +33,11 @@ public:
     ::TimerOne& TimerOne();
     ::TimerInterval& TimerInterval();
 
+    // The scene object "DeathLayer" under which pooled objects are parked: found by name when none
+    // is cached (or the cached one is gone), created empty when the scene has none. Never null while
+    // an engine runs; the pointer is valid until the end of the frame (keep the object, not it).
+    engine::GameObject* GetDeathLayer();
+
     // Calls made on the stand-in, by operation name ("LeaveRoom"), oldest first.
     std::vector<std::string> Calls;
 
@@ -39,4 +46,5 @@ private:
 
     std::unique_ptr<::TimerOne> m_TimerOne;
     std::unique_ptr<::TimerInterval> m_TimerInterval;
+    engine::Ref<engine::GameObject> m_DeathLayer;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
+
 #include "battle/FightManager.h"
 #include "battle/MainLoopManager.h"
 #include "battle/SyncData.h"
@@ -86,4 +88,22 @@ TEST(SyncDataTest, PlayerActionsKeepOrderAndRefuseASecondActionOfAUid) {
     EXPECT_EQ(frame.PlayerActions()[1].first, 10);
     EXPECT_EQ(frame.FindPlayerAction(30), first.get());
     EXPECT_EQ(frame.FindPlayerAction(99), nullptr);
+}
+
+TEST(FightManagerTest, DeathLayerIsFoundOrMadeOnce) {
+    FightManager& fight = FightManager::GetInstance();
+    {
+        engine::Engine world;
+        engine::GameObject* made = fight.GetDeathLayer();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->Name(), "DeathLayer");
+        EXPECT_EQ(fight.GetDeathLayer(), made);
+        EXPECT_EQ(engine::GameObject::Find("DeathLayer"), made);
+    }
+    {
+        // A new world: the cached object is gone, and the scene's own "DeathLayer" is used.
+        engine::Engine world;
+        engine::GameObject* existing = engine::GameObject::Create("DeathLayer");
+        EXPECT_EQ(fight.GetDeathLayer(), existing);
+    }
 }
