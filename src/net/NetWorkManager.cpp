@@ -161,6 +161,8 @@ void NetWorkManager::DisConnect() {
 void NetWorkManager::Shutdown() {
     DisConnect();
     StopSocketThread();
+    if (auto socket = Socket())
+        socket->CloseAndWait();
 }
 
 void NetWorkManager::KcpInit(std::uint32_t conv) {

@@ -147,7 +147,8 @@ public:
     // count to reach `count`, for tests that step the clock.
     std::uint64_t PassCount() const { return m_Passes.load(); }
     bool WaitForPasses(std::uint64_t count, std::chrono::milliseconds timeout) const;
-    // Ends both sessions and joins the socket thread (application quit, end of a test).
+    // Ends both sessions and joins the socket thread and the WebSocket's I/O thread (application
+    // quit, end of a test). Not from the socket thread or a WebSocket event.
     void Shutdown();
 
     // Diagnostics for tests (any thread).

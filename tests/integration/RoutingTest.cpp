@@ -147,6 +147,24 @@ TEST_F(RoutingTest, ASecondInitKeepsThePushTable) {
     ASSERT_TRUE(PumpUntil([&] { return reminded == 1; }));
 }
 
+// Each pass sleeps 20 ms, so one thread cannot make more than window / 20 + 1 passes in a window.
+TEST_F(RoutingTest, ConnectingAgainLeavesOneSocketThread) {
+    Connect();
+    net().DisConnect();
+    Connect();
+    Connect();  // without a disconnect in between
+    const auto start = std::chrono::steady_clock::now();
+    const auto before = net().PassCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto passes = net().PassCount() - before;
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_LE(passes, static_cast<std::uint64_t>(elapsed / 20 + 2));
+    EXPECT_TRUE(PumpUntil([&] { return server.LobbyConnections() == 1; }));
+    ASSERT_TRUE(Request<Protocol::getservertime>());
+}
+
 TEST_F(RoutingTest, LoginNeverLogsTheTokens) {
     engine::LogCapture log;
     Connect();

@@ -500,6 +500,10 @@ void WebSocketClient::RetireCurrent(bool mute) {
     }
 }
 
+void WebSocketClient::CloseAndWait() {
+    RetireCurrent(false);
+}
+
 bool WebSocketClient::Send(std::vector<std::uint8_t> bytes) {
     std::shared_ptr<Connection> current;
     {

@@ -79,6 +79,10 @@ public:
     // connection that is still connecting abandons it (close event with 1006).
     void CloseAsync(std::uint16_t code = 1000, std::string reason = {});
 
+    // Closes the connection (status 1000) and waits, bounded, for its I/O thread to end; its close
+    // event still runs. Not from inside an event of this client.
+    void CloseAndWait();
+
     ReadyState State() const;
     const std::string& UrlText() const { return m_UrlText; }
 
