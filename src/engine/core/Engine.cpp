@@ -164,6 +164,10 @@ bool Engine::Guard(const char* hook, const Component& component, const std::func
 // ---- the frame ------------------------------------------------------------------------------
 
 void Engine::Tick(float frameSeconds) {
+    if (m_InFrame) {
+        Log::Error("engine: Tick called from inside a frame; ignored");
+        return;
+    }
     if (frameSeconds < 0.0f)
         frameSeconds = 0.0f;
     m_InFrame = true;

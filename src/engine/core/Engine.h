@@ -83,7 +83,8 @@ public:
     static Engine& Get();
     static Engine* Current();
 
-    // Runs one frame (see above). frameSeconds below 0 counts as 0.
+    // Runs one frame (see above). frameSeconds below 0 counts as 0. A call from inside a frame is
+    // refused with an error in the log.
     void Tick(float frameSeconds);
     // True while Tick runs.
     bool InFrame() const { return m_InFrame; }

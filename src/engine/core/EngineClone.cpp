@@ -8,6 +8,27 @@
 namespace engine {
 namespace {
 
+// Carries references through serialised fields by instance id; the clone's remap step then points
+// those inside the copied hierarchy at their counterparts.
+class IdContext final : public FieldContext {
+public:
+    GameObject* ResolveObject(const nlohmann::json& reference) override {
+        if (!reference.is_number_integer())
+            return nullptr;
+        auto it = m_Objects.find(reference.get<std::int64_t>());
+        return it == m_Objects.end() ? nullptr : it->second;
+    }
+    nlohmann::json ReferenceTo(const GameObject* object) override {
+        if (!object)
+            return nullptr;
+        m_Objects[object->InstanceId()] = const_cast<GameObject*>(object);
+        return object->InstanceId();
+    }
+
+private:
+    std::unordered_map<std::int64_t, GameObject*> m_Objects;
+};
+
 // A copy of one component through its registration, or nullptr when the type has none.
 std::unique_ptr<Component> CopyComponent(const Component& source) {
     const ComponentType* type = ComponentRegistry::Instance().Find(std::type_index(typeid(source)));
@@ -15,7 +36,8 @@ std::unique_ptr<Component> CopyComponent(const Component& source) {
         return type->copy(source);
     if (type && type->create && !type->fields.empty()) {
         std::unique_ptr<Component> copy = type->create();
-        type->ApplyFields(*copy, type->SerialiseFields(source, nullptr), nullptr);
+        IdContext context;
+        type->ApplyFields(*copy, type->SerialiseFields(source, &context), &context);
         copy->SetEnabled(source.Enabled());
         return copy;
     }
@@ -43,7 +65,7 @@ GameObject* Engine::CloneTree(const GameObject& source, GameObject* parent, Scen
     }
     auto* t = static_cast<Transform*>(transform.get());
     t->m_GameObject = &o;
-    t->m_Awoken = true;
+    t->m_Awoken = typeid(*t) == typeid(Transform);
     Register(*t);
     o.m_Transform = t;
     o.m_Components.push_back(std::move(transform));

@@ -87,7 +87,7 @@ Component* Engine::Attach(GameObject& owner, std::unique_ptr<Component> componen
         transform->m_LocalPosition = old.m_LocalPosition;
         transform->m_LocalRotation = old.m_LocalRotation;
         transform->m_LocalScale = old.m_LocalScale;
-        transform->m_Awoken = true;
+        transform->m_Awoken = IsPlainTransform(*transform);
         Register(*transform);
         owner.m_Transform = transform;
         Unregister(old);
@@ -96,8 +96,12 @@ Component* Engine::Attach(GameObject& owner, std::unique_ptr<Component> componen
         if (!IsPlainTransform(*transform)) {
             transform->m_UpdateIndex = static_cast<std::uint32_t>(m_Updatables.size());
             m_Updatables.push_back(transform);
-            if (runCallbacks && owner.ActiveInHierarchy())
-                NotifyEnable(*transform);
+            if (runCallbacks && owner.ActiveInHierarchy()) {
+                transform->m_Awoken = true;
+                Call("Awake", *transform, [transform] { transform->Awake(); });
+                if (transform->m_Enabled && owner.ActiveInHierarchy())
+                    NotifyEnable(*transform);
+            }
         }
         return raw;
     }

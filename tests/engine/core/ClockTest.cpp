@@ -1,6 +1,6 @@
-#include "engine/core/Clock.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/Clock.h"
 
 using engine::Clock;
 using engine::ManualClock;

@@ -1,9 +1,9 @@
-#include "engine/core/Log.h"
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <thread>
-#include <vector>
+#include "engine/core/Log.h"
 
 using engine::Log;
 using engine::LogCapture;
@@ -36,8 +36,10 @@ TEST(LogTest, LinesFromManyThreadsArriveWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([] {
-            for (int i = 0; i < 100; ++i) Log::Info("line from a thread");
+            for (int i = 0; i < 100; ++i)
+                Log::Info("line from a thread");
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(capture.Count(LogLevel::Info), 400u);
 }

@@ -241,6 +241,31 @@ TEST_F(RegistryTest, InstantiateClonesTheHierarchyAndRemapsInnerReferences) {
     EXPECT_EQ(engine::Object::Instantiate(*qq)->GetComponent<Recorder>(), nullptr);
 }
 
+// Not copyable: Instantiate rebuilds it from its bound fields.
+class Holder : public engine::Component {
+public:
+    int count = 0;
+    Ref<GameObject> target;
+    std::unique_ptr<int> owned;
+};
+
+TEST_F(RegistryTest, ANonCopyableComponentIsRebuiltFromItsFields) {
+    engine::ComponentRegistry::Instance()
+        .Register<Holder>("Holder")
+        .Field("count", &Holder::count)
+        .Field("target", &Holder::target);
+    auto* h = btn->AddComponent<Holder>();
+    h->count = 4;
+    h->target = qq;
+    h->SetEnabled(false);
+    GameObject* clone = engine::Object::Instantiate(*btn);
+    auto* c = clone->GetComponent<Holder>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->count, 4);
+    EXPECT_FALSE(c->Enabled());
+    EXPECT_EQ(c->target.Get(), &clone->GetTransform().Find("bt_qq")->GetGameObject());
+}
+
 TEST_F(RegistryTest, SendMessageCallsRegisteredMethods) {
     auto* m = btn->AddComponent<Mover>();
     EXPECT_TRUE(btn->SendMessage("Ping"));
