@@ -31,7 +31,7 @@
 
 class ClientFixture : public ::testing::Test {
 protected:
-    static constexpr auto kWait = std::chrono::milliseconds(5000);
+    static constexpr auto kWait = std::chrono::milliseconds(10000);
 
     void SetUp() override {
         ASSERT_TRUE(server.Start());

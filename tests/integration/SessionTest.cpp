@@ -163,17 +163,17 @@ TEST_F(SessionTest, ErrorCodesByTheSession) {
 TEST_F(SessionTest, DisconnectClosesWithNormalStatusAndDropsWhatWasQueued) {
     Connect();
     server.SetFault("getservertime", {Fault::Silent});
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 200; ++i)
         helper().Send<Protocol::getservertime>(nullptr, [](std::any) {});
     helper().DisConnect();
     EXPECT_FALSE(net().IsConneted());
     EXPECT_EQ(net().TcpHandleCount(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return server.LastClientCloseCode() == 1000; }));
     const std::size_t sent = server.CountLobby("getservertime");
-    EXPECT_LT(sent, 30u);
+    EXPECT_LT(sent, 200u);  // one request leaves per 20 ms pass
 
     Connect();
-    WaitPasses(40);  // more passes than there were requests queued
+    WaitPasses(40);  // enough passes to send dozens of the old requests, were they kept
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.CountLobby("getservertime"), sent);
     ASSERT_TRUE(Request<Protocol::heartbeat>());
