@@ -239,6 +239,18 @@ TEST_F(WebSocketClientTest, SameObjectConnectsAgainAndTheOldConnectionStaysQuiet
     ASSERT_TRUE(serverLog.WaitFor([&] { return serverLog.received.size() == 1; }));
 }
 
+// wss against a plain WebSocket server: the TLS step fails, reported like any other connect failure.
+TEST_F(WebSocketClientTest, SecureSchemeFailsCleanlyAgainstAPlainServer) {
+    WebSocketClient client("wss://127.0.0.1:" + std::to_string(server.Port()));
+    client.SetEvents(rec.MakeEvents());
+    client.SetConnectTimeoutMs(2000);
+    ASSERT_TRUE(client.ConnectAsync());
+    ASSERT_TRUE(rec.WaitFor([&] { return rec.closes.size() == 1; }));
+    EXPECT_EQ(rec.order, (std::vector<std::string>{"error", "close"}));
+    EXPECT_NE(rec.errors[0].find("tls"), std::string::npos) << rec.errors[0];
+    EXPECT_EQ(rec.opens, 0);
+}
+
 TEST_F(WebSocketClientTest, BadUrlDoesNotConnect) {
     WebSocketClient client("tcp://127.0.0.1:1");
     client.SetEvents(rec.MakeEvents());
