@@ -2,7 +2,6 @@
 find_package(SQLite3 REQUIRED)
 client_link(${LAYER_TARGET} SQLite::SQLite3)
 
-# The player model and the profile record hold lobby records: the generated messages must exist
-# before this library compiles (the generating rule belongs to net, in this same folder scope).
+# The player model and the profile record hold lobby records (generated; src/CMakeLists.txt makes
+# every game library wait for them).
 target_include_directories(${LAYER_TARGET} PUBLIC "${CLIENT_GEN_ROOT}")
-target_sources(${LAYER_TARGET} PRIVATE "${CLIENT_GEN_ROOT}/net/protocol/SprotoType.h")

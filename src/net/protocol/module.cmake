@@ -34,3 +34,6 @@ client_generate_protocol("${CLIENT_GEN_ROOT}" _protocol_sources)
 target_sources(${LAYER_TARGET} PRIVATE ${_protocol_sources})
 target_include_directories(${LAYER_TARGET} PUBLIC "${CLIENT_GEN_ROOT}")
 target_link_libraries(${LAYER_TARGET} PUBLIC platform_sproto)
+
+# Every game library may include the generated headers; this target lets them wait for protogen.
+add_custom_target(protocol_headers DEPENDS ${_protocol_sources})
