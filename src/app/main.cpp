@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     engine::Application::SetTargetFrameRate(30);
 
     engine::Engine engine;
+    // Headless runs mix sounds silently: game code sees the same sources playing either way.
+    engine::AudioDevice::Open(options->headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);
     engine::SceneManager::LoadScene(kStartSceneName);
 
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
     }
     const std::int64_t ran = RunLoop(engine, *options);
     engine.Shutdown();
+    engine::AudioDevice::Close();
     engine::Log::Info(fmt::format("client: stopped after {} frames", ran));
     return 0;
 }
