@@ -4,7 +4,7 @@
 #include "platform/sproto/Pack.h"
 #include "platform/sproto/Rpc.h"
 
-#include "Bytes.h"
+#include "support/sproto/Bytes.h"
 #include "net/protocol/UdpProtocol.h"
 
 using namespace platform::sproto;

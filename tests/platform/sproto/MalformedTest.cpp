@@ -1,7 +1,7 @@
 // Malformed records: each is refused with a CodecError that names the fault, never read past.
 #include <gtest/gtest.h>
 
-#include "Bytes.h"
+#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTest.h"
 
 using platform::sproto::CodecError;

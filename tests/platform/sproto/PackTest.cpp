@@ -4,7 +4,7 @@
 
 #include "platform/sproto/Pack.h"
 
-#include "Bytes.h"
+#include "support/sproto/Bytes.h"
 
 using platform::sproto::CodecError;
 using platform::sproto::Pack;

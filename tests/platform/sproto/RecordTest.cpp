@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Bytes.h"
+#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTest.h"
 
 using platform::sproto::CodecError;

@@ -6,7 +6,7 @@
 #include "platform/sproto/Pack.h"
 #include "platform/sproto/Rpc.h"
 
-#include "Bytes.h"
+#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTestProtocol.h"
 
 using namespace platform::sproto;
