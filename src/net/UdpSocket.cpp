@@ -41,6 +41,16 @@ std::vector<std::string> SplitAnswer(const std::string& answer) {
     return parts;
 }
 
+// The socket's I/O context needs descriptors of its own and throws when there are none left.
+std::unique_ptr<platform::AsyncUdpSocket> MakeSocket(platform::DatagramQueue& queue, std::string& error) {
+    try {
+        return std::make_unique<platform::AsyncUdpSocket>(queue);
+    } catch (const std::exception& e) {
+        error = std::string("cannot create the UDP socket: ") + e.what();
+        return nullptr;
+    }
+}
+
 bool TimeReached(std::uint32_t now, std::uint32_t when) {
     return static_cast<std::int32_t>(now - when) >= 0;
 }
@@ -91,12 +101,13 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
         engine::Log::Error("GetIPv6 error:unknown failure");
     }
 
-    auto socket = std::make_unique<platform::AsyncUdpSocket>(mRecvQueue);
     std::string error;
-    if (port < 1 || port > 65535) {
-        error = fmt::format("invalid UDP port {}", port);
-    } else {
-        socket->Connect(targetHost, static_cast<std::uint16_t>(port), family, error);
+    std::unique_ptr<platform::AsyncUdpSocket> socket = MakeSocket(mRecvQueue, error);
+    if (socket) {
+        if (port < 1 || port > 65535)
+            error = fmt::format("invalid UDP port {}", port);
+        else
+            socket->Connect(targetHost, static_cast<std::uint16_t>(port), family, error);
     }
     if (!error.empty())
         engine::Log::Error("Battle UDP socket not connected: " + error);
@@ -110,7 +121,7 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
     mUpdatedOnce = false;
     mSendFailing = false;
 
-    if (socket->IsOpen())
+    if (socket && socket->IsOpen())
         socket->StartReceive();
     mUdpClient = std::move(socket);
 }

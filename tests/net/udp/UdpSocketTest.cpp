@@ -1,10 +1,16 @@
 // The battle transport over real loopback sockets. The far end is a plain UDP socket that sends
 // hand-made KCP datagrams, or a KCP control block of our own for the round trip.
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
@@ -61,6 +67,35 @@ struct FrozenClock {
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>(0, 1'700'000'000'000);
     engine::ScopedClock scope{clock};
     void Advance(std::int64_t ms) { clock->Advance(ms); }
+};
+
+// Present when the undefined-behaviour sanitizer's runtime is linked: its type check needs a
+// spare descriptor to read memory, so it cannot vet the exception thrown with none left.
+extern "C" void __ubsan_handle_dynamic_type_cache_miss() __attribute__((weak));
+
+// Uses up every free file descriptor for its lifetime (after lowering the soft limit, so only a
+// few are needed): making a socket then fails as in a process that ran out of them.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &m_Saved);
+        rlimit low = m_Saved;
+        low.rlim_cur = std::min<rlim_t>(m_Saved.rlim_cur, 256);
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_Fds.push_back(fd);
+    }
+    ~NoFreeDescriptors() {
+        for (int fd : m_Fds)
+            close(fd);
+        setrlimit(RLIMIT_NOFILE, &m_Saved);
+    }
+    NoFreeDescriptors(const NoFreeDescriptors&) = delete;
+    NoFreeDescriptors& operator=(const NoFreeDescriptors&) = delete;
+
+private:
+    rlimit m_Saved{};
+    std::vector<int> m_Fds;
 };
 
 }  // namespace
@@ -275,18 +310,27 @@ TEST(UdpSocketTest, ASocketThatCannotConnectLeavesATransportThatIsDown) {
     struct Case {
         const char* host;
         int port;
+        bool noDescriptors = false;  // the process has no file descriptor left for a socket
     };
     const Case cases[] = {
-        {"no-such-host.invalid", 8964},
-        {"127.0.0.1", 0},
-        {"127.0.0.1", 70000},
-        {"127.0.0.1", -1},
+        {"no-such-host.invalid", 8964}, {"127.0.0.1", 0}, {"127.0.0.1", 70000}, {"127.0.0.1", -1},
+        {"127.0.0.1", 8964, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port));
+        SCOPED_TRACE(std::string(c.host) + ":" + std::to_string(c.port) +
+                     (c.noDescriptors ? ", no fds" : ""));
+        if (c.noDescriptors && __ubsan_handle_dynamic_type_cache_miss) {
+            std::printf("[  skipped ] no descriptors: not under the undefined-behaviour sanitizer\n");
+            continue;
+        }
         engine::LogCapture log;
         Client client;
-        client.socket.Connect(c.host, c.port, kConv);
+        {
+            std::optional<NoFreeDescriptors> exhausted;
+            if (c.noDescriptors)
+                exhausted.emplace();
+            EXPECT_NO_THROW(client.socket.Connect(c.host, c.port, kConv));
+        }
         EXPECT_FALSE(client.socket.IsConnected());
         EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Battle UDP socket not connected"));
         ASSERT_NE(client.socket.Kcp(), nullptr);
