@@ -1,5 +1,10 @@
 // Push routing, the main-thread hand-off and the faults the socket thread must survive, against
 // the loopback server.
+#include <future>
+#include <mutex>
+#include <string>
+#include <string_view>
+
 #include "engine/core/Log.h"
 
 #include "ClientFixture.h"
@@ -10,6 +15,22 @@ namespace {
 using testserver::Fault;
 
 class RoutingTest : public ClientFixture {};
+
+// A one-shot signal between the test's threads; every wait is bounded.
+class Gate {
+public:
+    void Open() {
+        std::call_once(m_Once, [this] { m_Promise.set_value(); });
+    }
+    bool Wait(std::chrono::milliseconds timeout) const {
+        return m_Future.wait_for(timeout) == std::future_status::ready;
+    }
+
+private:
+    std::once_flag m_Once;
+    std::promise<void> m_Promise;
+    std::shared_future<void> m_Future = m_Promise.get_future().share();
+};
 
 TEST_F(RoutingTest, APushWithoutItsSlotIsDroppedNotKept) {
     Connect();
@@ -133,6 +154,62 @@ TEST_F(RoutingTest, AServerCloseRaisesTheCloseSlotAndTheClientConnectsAgain) {
     for (int i = 0; i < 10; ++i)
         Frame();
     EXPECT_EQ(closed, 1);
+}
+
+// The connection ends under a queued request: the socket thread's send fails before the close
+// event has ended the session. Two holds make the order certain: the socket thread waits in a reply
+// handler while the request is queued and the server closes; the WebSocket's close event waits at
+// its first log line (before it looks at the session) until the failed send has been reported.
+TEST_F(RoutingTest, AFailedSendDisconnectsAndRaisesTheErrorSlot) {
+    Connect();
+    int closed = 0;
+    std::vector<std::string> errors;
+    helper().AddCallBack(EmitType::DISCONNET, Counter(closed), true);
+    helper().AddCallBack(
+        EmitType::ERROR, [&](std::any what) { errors.push_back(std::any_cast<std::string>(what)); }, true);
+
+    struct Gates {
+        Gate inHandler, connectionEnded, releaseClose;
+    };
+    const auto gates = std::make_shared<Gates>();
+    const auto hook = engine::Log::AddMessageHook([gates](engine::LogLevel, std::string_view line) {
+        if (line.find("Socket was Closed (status") == std::string_view::npos)
+            return;
+        gates->connectionEnded.Open();
+        gates->releaseClose.Wait(kWait);
+    });
+    net().AddRequest<Protocol::getservertime>(nullptr, true, [gates](NetWorkManager::Body) {
+        gates->inHandler.Open();
+        gates->connectionEnded.Wait(kWait);
+    });
+    engine::LogCapture log;
+    bool held = gates->inHandler.Wait(kWait);
+    int replies = 0;
+    helper().Send<Protocol::getservertime>(nullptr, Counter(replies), false);  // queued, not yet sent
+    server.CloseLobby(1000);
+    held = held && gates->connectionEnded.Wait(kWait);
+    const bool reported = held && PumpUntil([&] { return errors.size() == 1; });
+    gates->releaseClose.Open();
+    engine::Log::RemoveMessageHook(hook);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(reported);
+
+    EXPECT_FALSE(net().IsConneted());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Socket was Closed,Error=send failed"));
+    EXPECT_EQ(server.CountLobby("getservertime"), 1u);  // the queued request never left
+    EXPECT_EQ(net().TcpHandleCount(), 0u);
+    // Joins the WebSocket's I/O thread: its close event has run by now and, the session being
+    // over already, raises nothing more; the player is told once.
+    net().Shutdown();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(replies, 0);
+
+    net().Init();
+    Connect();
+    ASSERT_TRUE(Request<Protocol::getservertime>());
 }
 
 TEST_F(RoutingTest, ASecondInitKeepsThePushTable) {
