@@ -9,6 +9,12 @@ ILoadAsset* LoadManager::Loader(const std::string& filename) {
     return m_LoadAsset;
 }
 
+void LoadManager::GiveBack(const std::string& filename) {
+    if (ILoadAsset* current = LoadManager::LoadAsset()) {
+        current->ReleaseRef(filename, false);
+    }
+}
+
 void LoadManager::CreateInstance(const std::string& filename,
                                  std::function<void(engine::GameObject*)> action) {
     ILoadAsset* loader = Loader(filename);
@@ -58,12 +64,15 @@ void LoadManager::LoadScene(const std::string& filename, std::function<void()> a
     loader->LoadScene(
         filename,
         [filename, action = std::move(action)]() {
-            if (action) {
-                action();
+            try {
+                if (action) {
+                    action();
+                }
+            } catch (...) {
+                GiveBack(filename);  // the loader logs the failure; the reference still goes back
+                throw;
             }
-            if (ILoadAsset* current = LoadManager::LoadAsset()) {
-                current->ReleaseRef(filename, false);
-            }
+            GiveBack(filename);
         },
         std::move(progress));
 }

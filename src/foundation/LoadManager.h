@@ -54,12 +54,15 @@ public:
         loader->LoadAssetProgress<T>(
             filename,
             [filename, action = std::move(action)](std::shared_ptr<T> asset) {
-                if (action) {
-                    action(asset);
+                try {
+                    if (action) {
+                        action(asset);
+                    }
+                } catch (...) {
+                    GiveBack(filename);  // the loader logs the failure; the reference still goes back
+                    throw;
                 }
-                if (ILoadAsset* current = LoadManager::LoadAsset()) {
-                    current->ReleaseRef(filename, false);
-                }
+                GiveBack(filename);
             },
             std::move(progress));
     }
@@ -90,6 +93,8 @@ public:
     static inline std::map<std::int32_t, std::string> m_ObjectIdToNameDic;
 
 private:
+    // ReleaseRef(filename, false) on the installed loader, when there is one.
+    static void GiveBack(const std::string& filename);
     // The installed loader; logs an error naming the path when there is none.
     static ILoadAsset* Loader(const std::string& filename);
     static inline ILoadAsset* m_LoadAsset = nullptr;

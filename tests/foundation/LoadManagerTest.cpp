@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -106,11 +107,17 @@ TEST_F(LoadManagerTest, CreateInstanceRecordsUntilRelease) {
     EXPECT_EQ(Count("prefabs/panel.prefab"), 1);
 
     engine::Ref<engine::GameObject> ref(made);
+    std::shared_ptr<const Sprite> held =
+        made->GetTransform().Find("Icon")->GetGameObject().GetComponent<Badge>()->icon;
+    ASSERT_TRUE(held);
     LoadManager::Release(made);
     Frames(1);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(LoadManager::m_ObjectIdToNameDic.empty());
     EXPECT_EQ(Count("prefabs/panel.prefab"), 0);
+    AdvanceTimers(1000);
+    EXPECT_FALSE(Bundle("atlas/common")->ab) << "closed, letting go of what it loaded";
+    EXPECT_EQ(held->Width(), 2) << "a picture somebody still holds stays valid";
 
     engine::LogCapture log;
     LoadManager::Release(nullptr);
@@ -140,6 +147,42 @@ TEST_F(LoadManagerTest, AThrowingCallbackStillAdvancesTheQueue) {
     ASSERT_TRUE(FramesUntil([&] { return second; }));
     EXPECT_FALSE(LoadAssetBundles::IsLoading());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "boom"));
+}
+
+TEST_F(LoadManagerTest, AutoReleaseFormsGiveTheReferenceBackWhenTheCallbackThrows) {
+    struct Case {
+        const char* name;
+        const char* key;
+        std::function<void(bool&)> load;
+    };
+    const Case cases[] = {
+        {"picture", "atlas/other/c.png",
+         [](bool& called) {
+             LoadManager::LoadResourceAutoRelease<Sprite>("Atlas/Other/c.png", [&called](auto) {
+                 called = true;
+                 throw std::runtime_error("boom");
+             });
+         }},
+        {"scene", "scene/start",
+         [](bool& called) {
+             LoadManager::LoadScene("scene/Start", [&called] {
+                 called = true;
+                 throw std::runtime_error("boom");
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        bool called = false;
+        c.load(called);
+        ASSERT_TRUE(FramesUntil([&] { return called; })) << c.name;
+        EXPECT_EQ(Count(c.key), 0) << c.name;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "boom")) << c.name;
+        EXPECT_FALSE(LoadAssetBundles::IsLoading()) << c.name;
+    }
+    AdvanceTimers(1000);
+    EXPECT_FALSE(Bundle("atlas/other")->ab);
+    EXPECT_FALSE(Bundle("scene/start")->ab);
 }
 
 TEST_F(LoadManagerTest, WrongKindMissingAssetAndEmptyPathGiveNone) {
