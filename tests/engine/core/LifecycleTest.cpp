@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/Clock.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -52,6 +53,19 @@ const LifecycleCase kCases[] = {
          o->AddComponent<Recorder>(&j, "a");
          tick();
          o->SetActive(true);
+         tick();
+     },
+     {"|", "a:Awake", "a:OnEnable", "|", "a:Start", "a:Update"}},
+    {"InstantiateInactiveThenActivate",
+     [](EngineTest&, std::vector<std::string>& j, const std::function<void()>& tick) {
+         engine::ComponentRegistry::Instance().Register<Recorder>("Recorder");
+         GameObject* original = GameObject::Create("t");
+         original->SetActive(false);
+         original->AddComponent<Recorder>(&j, "a");
+         GameObject* clone = engine::Object::Instantiate(*original);
+         engine::ComponentRegistry::Instance().Clear();
+         tick();
+         clone->SetActive(true);
          tick();
      },
      {"|", "a:Awake", "a:OnEnable", "|", "a:Start", "a:Update"}},
