@@ -151,6 +151,7 @@ void PrefsStore::DeleteAll() {
 }
 
 bool PrefsStore::Save() {
+    std::lock_guard saving(m_SaveMutex);
     std::string bytes;
     {
         std::lock_guard lock(m_Mutex);

@@ -53,6 +53,7 @@ private:
 
     std::filesystem::path m_File;
     mutable std::mutex m_Mutex;
+    std::mutex m_SaveMutex;  // one save at a time: saves share the temporary file
     std::map<std::string, Value, std::less<>> m_Values;
 };
 

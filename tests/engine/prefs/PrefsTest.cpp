@@ -1,5 +1,8 @@
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -90,6 +93,17 @@ TEST_F(PrefsTest, SaveReplacesTheFileAtomically) {
     const auto saved = nlohmann::json::parse(Read(m_File));
     EXPECT_EQ(saved, nlohmann::json::parse(R"({"old": 1, "new": 2})"));
 
+    // a temporary file that cannot be written leaves the last saved file whole
+    fs::create_directories(fs::path(m_File) += ".tmp");
+    store.SetInt("lost", 3);
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(store.Save());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "saving"));
+    }
+    EXPECT_EQ(nlohmann::json::parse(Read(m_File)), saved);
+    fs::remove_all(fs::path(m_File) += ".tmp");
+
     // a save that cannot happen reports it and leaves the store usable
     PrefsStore blocked(m_Dir / "prefs.json" / "inside-a-file.json");
     blocked.SetInt("x", 1);
@@ -125,6 +139,26 @@ TEST_F(PrefsTest, UnsupportedValuesAreSkippedOneByOne) {
     EXPECT_FALSE(store.HasKey("list"));
     EXPECT_FALSE(store.HasKey("big")) << "beyond 32 bits";
     EXPECT_EQ(log.Count(LogLevel::Warning), 4u);
+}
+
+TEST_F(PrefsTest, SavesFromSeveralThreadsNeverTearTheFile) {
+    PrefsStore store(m_File);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                store.SetInt("t" + std::to_string(t), i);
+                if (!store.Save())
+                    ++failed;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failed.load(), 0);
+    PrefsStore reloaded(m_File);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reloaded.GetInt("t" + std::to_string(t)), 24);
 }
 
 TEST_F(PrefsTest, PlayerPrefsUsesThePersistentFolder) {
