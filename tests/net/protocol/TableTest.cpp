@@ -1,11 +1,16 @@
 // The two protocol tables are whole: every entry with its bodies, the counts of the schemas, the
 // field-slot counts of the types that skip tags.
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "net/protocol/Protocol.h"
 #include "net/protocol/UdpProtocol.h"
+
+using platform::sproto::BodyFactory;
+using platform::sproto::CodecError;
+using platform::sproto::ProtocolTable;
 
 namespace {
 
@@ -104,4 +109,56 @@ TEST(ProtocolTable, FieldSlotCounts) {
     for (const Count& c : cases) {
         EXPECT_EQ(c.actual, c.expected) << c.type;
     }
+}
+
+TEST(ProtocolTable, WhichEntriesHaveWhichBodies) {
+    struct Shape {
+        const char* name;
+        const ProtocolTable& table;
+        std::set<std::int64_t> withoutRequest;  // sent as the header alone
+        std::set<std::int64_t> withResponse;    // awaited with a session
+    };
+    std::set<std::int64_t> lobbyReplies;
+    for (const auto& e : Protocol::Instance().Entries()) {
+        if (e.tag < 101)
+            lobbyReplies.insert(e.tag);  // every entry but the five pushes
+    }
+    const std::vector<Shape> cases = {
+        {"lobby", Protocol::Instance(), {3, 4, 6, 36, 44, 46, 47, 51, 60, 63, 66, 67, 82, 83}, lobbyReplies},
+        {"battle", UdpProtocol::Instance(), {2, 4, 14}, {1, 2, 3, 4, 14, 18}},
+    };
+    for (const Shape& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : c.table.Entries()) {
+            EXPECT_EQ(e.HasRequest(), c.withoutRequest.count(e.tag) == 0) << e.name;
+            EXPECT_EQ(e.HasResponse(), c.withResponse.count(e.tag) == 1) << e.name;
+        }
+    }
+}
+
+TEST(ProtocolTable, ErrnoIsTagZeroOfEveryReplyAndOfPayresult) {
+    // A body holding the integer 7 under tag 0.
+    const std::vector<std::uint8_t> seven = {0x01, 0x00, 0x10, 0x00};
+    std::size_t withErrno = 0;
+    for (const ProtocolTable* table : {static_cast<const ProtocolTable*>(&Protocol::Instance()),
+                                       static_cast<const ProtocolTable*>(&UdpProtocol::Instance())}) {
+        for (const auto& e : table->Entries()) {
+            for (const bool response : {false, true}) {
+                const BodyFactory factory = response ? e.response : e.request;
+                if (factory == nullptr)
+                    continue;
+                const bool expected =
+                    response ? e.name != "heartbeat" && e.name != "kcpheartbeat" : e.name == "payresult";
+                std::int64_t code = 0;
+                try {
+                    code = factory(seven, 0)->Errno();
+                } catch (const CodecError&) {
+                    // tag 0 of this body is no integer: not an errno body
+                }
+                EXPECT_EQ(code, expected ? 7 : 0) << e.name << (response ? " response" : " request");
+                withErrno += code == 7;
+            }
+        }
+    }
+    EXPECT_EQ(withErrno, 50u);
 }
