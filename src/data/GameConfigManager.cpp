@@ -68,6 +68,13 @@ void GameConfigManager::AddData(const std::string& name, std::shared_ptr<const T
     if (!grid) {
         return;
     }
+    // The builders read their leading columns unchecked; a grid narrower than that adds nothing.
+    const TableSchema* schema = FindTableSchema(name);
+    if (schema != nullptr && grid->Columns() < schema->readColumns) {
+        engine::Log::Error(fmt::format("table \"{}\": a grid of {} columns, its rows need {}; no rows added",
+                                       name, grid->Columns(), schema->readColumns));
+        return;
+    }
     for (const Entry& entry : kBuilders) {
         if (entry.name == name) {
             (this->*entry.builder)(grid, rowCount);

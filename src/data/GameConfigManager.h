@@ -84,7 +84,8 @@ public:
     static bool IsInt(std::string_view name, int column);
 
     // Hands a decoded grid of `rowCount` rows to the table's row builder; "const" and unaccepted
-    // names do nothing. The six completion tables keep the grid until their file is answered.
+    // names do nothing. The six completion tables keep the grid until their file is answered. A grid
+    // with fewer columns than the builder reads is logged and adds nothing.
     void AddData(const std::string& name, std::shared_ptr<const TableGrid> grid, std::int32_t rowCount);
 
     // Fetches the text asset at `path` through the text loader and parses it as JSON. `callback`

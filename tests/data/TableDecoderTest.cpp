@@ -287,6 +287,25 @@ TEST(TableDecoder, TruncatedFileDecodesTheWholeBlocksAtEveryCut) {
     }
 }
 
+// A grid handed straight to AddData with fewer columns than its builder reads adds nothing.
+TEST(TableDecoder, AddDataRefusesAGridNarrowerThanItsRows) {
+    struct Case {
+        const char* name;
+        std::int32_t columns;
+        std::size_t errors;
+    };
+    const std::vector<Case> cases = {{"shop", 2, 1}, {"ability", 0, 1}, {"const", 0, 0}, {"shop", 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.columns));
+        GameConfigManager config;
+        engine::LogCapture log;
+        config.AddData(c.name, std::make_shared<TableGrid>(2, c.columns), 2);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), c.errors);
+        EXPECT_TRUE(config.AbilityDataList().empty());
+        EXPECT_EQ(config.GetShopData().size(), c.errors == 0 && c.columns == 3 ? 2u : 0u);
+    }
+}
+
 TEST(TableDecoder, ColumnTypesAndAcceptedNames) {
     EXPECT_TRUE(GameConfigManager::IsTableExits("packshop"));
     EXPECT_TRUE(GameConfigManager::IsTableExits("const"));
