@@ -46,9 +46,7 @@ void LoadManager::CreateInstanceAutoRelease(const std::string& filename,
     }
     loader->LoadInstance(filename, [action = std::move(action)](std::int32_t, const std::string& path,
                                                                 engine::GameObject* instance) {
-        if (ILoadAsset* current = LoadManager::LoadAsset()) {
-            current->ReleaseRef(path, false);
-        }
+        GiveBack(path);
         if (action) {
             action(instance);
         }
