@@ -42,7 +42,8 @@ const IClock& Clock::Current() {
 void Clock::Install(std::shared_ptr<IClock> clock) {
     ClockState& state = State();
     std::lock_guard lock(state.mutex);
-    if (clock) state.kept.push_back(clock);
+    if (clock)
+        state.kept.push_back(clock);
     state.current.store(clock.get(), std::memory_order_release);
 }
 

@@ -28,16 +28,25 @@ LogState& State() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
-void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
-void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
+void Log::Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void Log::Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void Log::Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& state = State();
@@ -49,9 +58,11 @@ void Log::Write(LogLevel level, std::string_view message) {
                          message.data());
         }
         hooks.reserve(state.hooks.size());
-        for (const HookEntry& entry : state.hooks) hooks.push_back(entry.hook);
+        for (const HookEntry& entry : state.hooks)
+            hooks.push_back(entry.hook);
     }
-    for (const auto& hook : hooks) (*hook)(level, message);
+    for (const auto& hook : hooks)
+        (*hook)(level, message);
 }
 
 std::uint64_t Log::AddMessageHook(Hook hook) {
@@ -68,7 +79,9 @@ void Log::RemoveMessageHook(std::uint64_t token) {
     std::erase_if(state.hooks, [token](const HookEntry& e) { return e.token == token; });
 }
 
-void Log::SetConsoleOutput(bool enabled) { State().console.store(enabled); }
+void Log::SetConsoleOutput(bool enabled) {
+    State().console.store(enabled);
+}
 
 LogCapture::LogCapture() {
     m_Token = Log::AddMessageHook([this](LogLevel level, std::string_view message) {
@@ -77,7 +90,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveMessageHook(m_Token); }
+LogCapture::~LogCapture() {
+    Log::RemoveMessageHook(m_Token);
+}
 
 std::vector<std::pair<LogLevel, std::string>> LogCapture::Lines() const {
     std::lock_guard lock(m_Mutex);
@@ -87,21 +102,24 @@ std::vector<std::pair<LogLevel, std::string>> LogCapture::Lines() const {
 bool LogCapture::Contains(std::string_view text) const {
     std::lock_guard lock(m_Mutex);
     for (const auto& line : m_Lines)
-        if (line.second.find(text) != std::string::npos) return true;
+        if (line.second.find(text) != std::string::npos)
+            return true;
     return false;
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     std::lock_guard lock(m_Mutex);
     for (const auto& line : m_Lines)
-        if (line.first == level && line.second.find(text) != std::string::npos) return true;
+        if (line.first == level && line.second.find(text) != std::string::npos)
+            return true;
     return false;
 }
 
 std::size_t LogCapture::Count(LogLevel level) const {
     std::lock_guard lock(m_Mutex);
     std::size_t n = 0;
-    for (const auto& line : m_Lines) n += line.first == level ? 1 : 0;
+    for (const auto& line : m_Lines)
+        n += line.first == level ? 1 : 0;
     return n;
 }
 

@@ -4,8 +4,8 @@
 #include "platform/sproto/Pack.h"
 #include "platform/sproto/Rpc.h"
 
-#include "support/sproto/Bytes.h"
 #include "net/protocol/UdpProtocol.h"
+#include "support/sproto/Bytes.h"
 
 using namespace platform::sproto;
 namespace U = UdpSprotoType;

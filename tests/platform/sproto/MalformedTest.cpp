@@ -1,8 +1,8 @@
 // Malformed records: each is refused with a CodecError that names the fault, never read past.
 #include <gtest/gtest.h>
 
-#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTest.h"
+#include "support/sproto/Bytes.h"
 
 using platform::sproto::CodecError;
 

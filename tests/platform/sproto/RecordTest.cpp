@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTest.h"
+#include "support/sproto/Bytes.h"
 
 using platform::sproto::CodecError;
 using platform::sproto::Decoder;

@@ -6,8 +6,8 @@
 #include "platform/sproto/Pack.h"
 #include "platform/sproto/Rpc.h"
 
-#include "support/sproto/Bytes.h"
 #include "sprototest/CodecTestProtocol.h"
+#include "support/sproto/Bytes.h"
 
 using namespace platform::sproto;
 
