@@ -51,6 +51,32 @@ std::uint32_t HandleSlotOf(const Object& object) {
 }
 }  // namespace detail
 
+const char* FramePhaseName(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Dispatch:
+            return "Dispatch";
+        case FramePhase::Start:
+            return "Start";
+        case FramePhase::FixedStep:
+            return "FixedStep";
+        case FramePhase::AfterFixedStep:
+            return "AfterFixedStep";
+        case FramePhase::Update:
+            return "Update";
+        case FramePhase::Tasks:
+            return "Tasks";
+        case FramePhase::LateUpdate:
+            return "LateUpdate";
+        case FramePhase::UIEvents:
+            return "UIEvents";
+        case FramePhase::Render:
+            return "Render";
+        case FramePhase::EndOfFrame:
+            return "EndOfFrame";
+    }
+    return "?";
+}
+
 Object* CloneMap::Map(Object* original) const {
     auto it = m_Map.find(original);
     return it == m_Map.end() ? original : it->second;
@@ -175,16 +201,34 @@ void Engine::Tick(float frameSeconds) {
     m_GameTime += frameSeconds;
     ++m_FrameCount;
 
+    EnterPhase(FramePhase::Dispatch);
     m_Dispatcher->Drain([](const std::string& message) {
         Log::Error(fmt::format("main-thread dispatch: a queued callback threw: {}", message));
     });
+    RunHooks(FramePhase::Dispatch, frameSeconds);
+    EnterPhase(FramePhase::Start);
     RunStarts();
+    RunHooks(FramePhase::Start, frameSeconds);
     RunFixedSteps();
+    EnterPhase(FramePhase::Update);
     RunUpdates(false);
+    RunHooks(FramePhase::Update, frameSeconds);
+    EnterPhase(FramePhase::Tasks);
     RunTasks();
+    RunHooks(FramePhase::Tasks, frameSeconds);
+    EnterPhase(FramePhase::LateUpdate);
     RunUpdates(true);
+    RunHooks(FramePhase::LateUpdate, frameSeconds);
+    EnterPhase(FramePhase::UIEvents);
+    RunHooks(FramePhase::UIEvents, frameSeconds);
+    EnterPhase(FramePhase::Render);
+    RunHooks(FramePhase::Render, frameSeconds);
+    EnterPhase(FramePhase::EndOfFrame);
+    ProcessDestroys();
+    RunHooks(FramePhase::EndOfFrame, frameSeconds);
     ProcessDestroys();
     FlushGraveyard();
+    m_Phase.reset();
     m_InFrame = false;
 }
 
@@ -215,6 +259,7 @@ void Engine::RunFixedSteps() {
         m_FixedTime += kFixedDeltaTime;
         ++steps;
         m_InFixedStep = true;
+        EnterPhase(FramePhase::FixedStep);
         const std::size_t n = m_Updatables.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = m_Updatables[i];
@@ -222,16 +267,9 @@ void Engine::RunFixedSteps() {
                 continue;
             Call("FixedUpdate", *c, [c] { c->FixedUpdate(); });
         }
-        auto hooks = m_FixedHooks;
-        for (auto& [token, hook] : hooks) {
-            try {
-                hook(kFixedDeltaTime);
-            } catch (const std::exception& e) {
-                Log::Error(fmt::format("fixed-step hook {} threw: {}", token, e.what()));
-            } catch (...) {
-                Log::Error(fmt::format("fixed-step hook {} threw: unknown exception", token));
-            }
-        }
+        RunHooks(FramePhase::FixedStep, kFixedDeltaTime);
+        EnterPhase(FramePhase::AfterFixedStep);
+        RunHooks(FramePhase::AfterFixedStep, kFixedDeltaTime);
         m_InFixedStep = false;
     }
 }
@@ -250,14 +288,54 @@ void Engine::RunUpdates(bool late) {
     }
 }
 
-std::uint64_t Engine::AddFixedStepHook(std::function<void(float)> hook) {
-    const std::uint64_t token = m_NextHookToken++;
-    m_FixedHooks.emplace_back(token, std::move(hook));
-    return token;
+// ---- phase hooks ----------------------------------------------------------------------------
+
+std::uint64_t Engine::AddPhaseHook(FramePhase phase, PhaseHook hook, int order) {
+    if (!hook)
+        return 0;
+    auto entry = std::make_shared<Hook>();
+    entry->token = m_NextHookToken++;
+    entry->phase = phase;
+    entry->order = order;
+    entry->fn = std::move(hook);
+    const auto before = [](const std::shared_ptr<Hook>& a, const std::shared_ptr<Hook>& b) {
+        if (a->phase != b->phase)
+            return a->phase < b->phase;
+        if (a->order != b->order)
+            return a->order < b->order;
+        return a->token < b->token;
+    };
+    m_Hooks.insert(std::upper_bound(m_Hooks.begin(), m_Hooks.end(), entry, before), entry);
+    return entry->token;
 }
 
-void Engine::RemoveFixedStepHook(std::uint64_t token) {
-    std::erase_if(m_FixedHooks, [token](const auto& entry) { return entry.first == token; });
+void Engine::RemovePhaseHook(std::uint64_t token) {
+    for (auto it = m_Hooks.begin(); it != m_Hooks.end(); ++it) {
+        if ((*it)->token == token) {
+            (*it)->removed = true;  // a snapshot being run may still hold it
+            m_Hooks.erase(it);
+            return;
+        }
+    }
+}
+
+void Engine::RunHooks(FramePhase phase, float seconds) {
+    std::vector<std::shared_ptr<Hook>> snapshot;
+    for (const auto& hook : m_Hooks)
+        if (hook->phase == phase)
+            snapshot.push_back(hook);
+    for (const auto& hook : snapshot) {
+        if (hook->removed)
+            continue;
+        try {
+            hook->fn(seconds);
+        } catch (const std::exception& e) {
+            Log::Error(fmt::format("{} hook {} threw: {}", FramePhaseName(phase), hook->token, e.what()));
+        } catch (...) {
+            Log::Error(
+                fmt::format("{} hook {} threw: unknown exception", FramePhaseName(phase), hook->token));
+        }
+    }
 }
 
 float Engine::DeltaTime() const {

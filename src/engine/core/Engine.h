@@ -5,20 +5,34 @@
 // SceneManager, Time, Object::Destroy, Ref) works on it. Destroying the Engine destroys every object
 // (OnDisable, OnDestroy) and makes every Ref read none. Only one Engine may live at a time.
 //
-// A frame, Tick(frameSeconds), runs in this order:
-//   1. time: DeltaTime = frameSeconds, GameTime += frameSeconds, FrameCount + 1;
-//   2. the main-thread dispatch queue (platform::MainThreadDispatcher) is drained once;
-//   3. Start of every component enabled since the last frame (including ones added by a Start);
-//   4. fixed steps: while a whole FixedDeltaTime of game time is owed (at most kMaxFixedSteps per
-//      frame; older debt is dropped), FixedUpdate of every started, active component, then the
-//      fixed-step hooks (physics);
-//   5. Update of every started, active component, in the order the components were created;
-//   6. the per-frame tasks, in the order they were started (not those started this frame);
-//   7. LateUpdate of every started, active component;
-//   8. deferred destroys (Object::Destroy, repeated until none are left), then the memory of every
-//      destroyed object is freed.
-// Components added during steps 5-7 start in the next frame. An exception escaping a component is
-// caught, logged with the hook, the component's type and object name, and the frame goes on.
+// A frame, Tick(frameSeconds), runs these phases in this order (FramePhase names them). Each phase
+// first does the engine's own work, then runs the hooks added for it (AddPhaseHook), in ascending
+// hook order and, for equal orders, in the order they were added:
+//   0. time: DeltaTime = frameSeconds, GameTime += frameSeconds, FrameCount + 1;
+//   1. Dispatch: the main-thread dispatch queue (platform::MainThreadDispatcher) is drained once;
+//   2. Start: Start of every component enabled since the last frame (including ones added by a
+//      Start);
+//   3. FixedStep, once per fixed step owed (while a whole FixedDeltaTime of game time is owed, at
+//      most kMaxFixedSteps per frame; older debt is dropped): FixedUpdate of every started, active
+//      component, then the FixedStep hooks (the physics world steps here);
+//   4. AfterFixedStep, right after each FixedStep: only hooks (physics contacts are dispatched here,
+//      after the solver has finished);
+//   5. Update: Update of every started, active component, in the order the components were created;
+//   6. Tasks: the per-frame tasks, in the order they were started (not those started this frame),
+//      then the hooks (routines and tweens advance here);
+//   7. LateUpdate: LateUpdate of every started, active component;
+//   8. UIEvents: only hooks (the UI event system delivers the pointer and key events of the frame);
+//   9. Render: only hooks (the renderer draws the frame; nothing should change the scene here);
+//  10. EndOfFrame: deferred destroys (Object::Destroy, repeated until none are left), then the hooks,
+//      then the memory of every destroyed object is freed.
+// Components added during phases 5-10 start in the next frame. An exception escaping a component or a
+// hook is caught, logged with the hook, the component's type and object name, and the frame goes on.
+//
+// Scene switches (SceneManager::LoadScene) happen at once, inside the call, in whatever phase makes
+// it: the old scene's objects are disabled and destroyed there and then (their Refs read none), the
+// new scene is built before the call returns, and only the memory of the old objects waits for the
+// end of the frame, so a component of the old scene may make the call. This is what the asset loader
+// relies on: its completion switches the scene and opens the first screen of the new one in one go.
 //
 // Instantiate copies each component with the copy registered for its type (ComponentRegistry):
 // types registered with a copyable C++ type are copy-constructed, others are rebuilt from their
@@ -32,6 +46,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +82,26 @@ private:
     std::unordered_map<const Object*, Object*> m_Map;
 };
 
+// The named phases of Engine::Tick, in the order they run (see above).
+enum class FramePhase : int {
+    Dispatch = 1,
+    Start,
+    FixedStep,
+    AfterFixedStep,
+    Update,
+    Tasks,
+    LateUpdate,
+    UIEvents,
+    Render,
+    EndOfFrame,
+};
+
+// The phase's name as written above ("Dispatch", "FixedStep", ...), for logs.
+const char* FramePhaseName(FramePhase phase);
+
+// A phase hook; seconds is the fixed step (FixedStep, AfterFixedStep) or the frame's delta (others).
+using PhaseHook = std::function<void(float seconds)>;
+
 class Engine {
 public:
     static constexpr float kFixedDeltaTime = 0.02f;
@@ -96,15 +131,43 @@ public:
     // OnDestroy). Called once by the launcher before it exits; later calls do nothing.
     void Shutdown();
 
-    // A function run once per fixed step after the components' FixedUpdate (seconds per step as
-    // argument). Returns a token for RemoveFixedStepHook.
-    std::uint64_t AddFixedStepHook(std::function<void(float)> hook);
-    void RemoveFixedStepHook(std::uint64_t token);
+    // Adds a hook run in phase after the engine's own work of that phase; lower order runs first.
+    // Returns a token (never 0) for RemovePhaseHook. A hook added or removed while its phase runs
+    // takes effect from the next run of the phase; a removed hook is never called again. The hook
+    // lives until removed or until the engine is destroyed; it must not outlive what it captures.
+    std::uint64_t AddPhaseHook(FramePhase phase, PhaseHook hook, int order = 0);
+    // Removes a hook; unknown tokens are ignored.
+    void RemovePhaseHook(std::uint64_t token);
+    // The same as AddPhaseHook(FramePhase::FixedStep, hook) and RemovePhaseHook.
+    std::uint64_t AddFixedStepHook(PhaseHook hook) {
+        return AddPhaseHook(FramePhase::FixedStep, std::move(hook));
+    }
+    void RemoveFixedStepHook(std::uint64_t token) { RemovePhaseHook(token); }
+    // The phase running now, or nothing outside Tick.
+    std::optional<FramePhase> CurrentPhase() const { return m_Phase; }
 
     // Number of live objects (GameObjects and components, the Transforms included).
     std::size_t ObjectCount() const { return m_LiveObjects; }
 
-    // --- used by the engine's own classes ---------------------------------------------------
+    // Runs fn, logging an exception that escapes it with what/who; returns false when it threw.
+    static bool Guard(const char* hook, const Component& component, const std::function<void()>& fn);
+
+    // Frame time values behind engine::Time.
+    float DeltaTime() const;
+    double GameTime() const { return m_GameTime; }
+    std::int64_t FrameCount() const { return m_FrameCount; }
+    std::int64_t StartMonotonicMs() const { return m_StartMs; }
+
+private:
+    // The engine's own classes reach the object world through these; game code uses their fronts
+    // (GameObject, Component, Transform, Object, SceneManager).
+    friend class Component;
+    friend class GameObject;
+    friend class Object;
+    friend class SceneManager;
+    friend class Transform;
+    friend Object* detail::ResolveHandle(std::uint32_t slot, std::int32_t instanceId);
+
     Scene& ActiveScene() { return *m_ActiveScene; }
     Scene& KeptScene() { return *m_KeptScene; }
     void LoadScene(std::string_view name);
@@ -125,16 +188,7 @@ public:
     void StopTasksOf(const Component& owner);
     bool IsTaskRunning(const Component& owner, TaskId id) const;
     Object* Resolve(std::uint32_t slot, std::int32_t id) const;
-    // Runs fn, logging an exception that escapes it with what/who; returns false when it threw.
-    static bool Guard(const char* hook, const Component& component, const std::function<void()>& fn);
 
-    // Frame time values behind engine::Time.
-    float DeltaTime() const;
-    double GameTime() const { return m_GameTime; }
-    std::int64_t FrameCount() const { return m_FrameCount; }
-    std::int64_t StartMonotonicMs() const { return m_StartMs; }
-
-private:
     struct Slot {
         Object* object = nullptr;
         std::int32_t id = 0;
@@ -194,8 +248,18 @@ private:
     std::vector<std::unique_ptr<Component>> m_ComponentGraveyard;
     std::vector<std::unique_ptr<Scene>> m_SceneGraveyard;
     std::size_t m_NullUpdatables = 0;
-    std::vector<std::pair<std::uint64_t, std::function<void(float)>>> m_FixedHooks;
+    struct Hook {
+        std::uint64_t token = 0;
+        FramePhase phase = FramePhase::Dispatch;
+        int order = 0;
+        PhaseHook fn;
+        bool removed = false;
+    };
+    void RunHooks(FramePhase phase, float seconds);
+    void EnterPhase(FramePhase phase) { m_Phase = phase; }
+    std::vector<std::shared_ptr<Hook>> m_Hooks;  // sorted by (phase, order, token)
     std::uint64_t m_NextHookToken = 1;
+    std::optional<FramePhase> m_Phase;
 
     float m_DeltaTime = 0.0f;
     double m_GameTime = 0.0;

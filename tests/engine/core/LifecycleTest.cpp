@@ -22,6 +22,11 @@ struct LifecycleCase {
     std::vector<std::string> expected;
 };
 
+// Prints a case by its name, not as the bytes of the struct.
+void PrintTo(const LifecycleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class LifecycleOrder : public EngineTest, public ::testing::WithParamInterface<LifecycleCase> {};
 
 TEST_P(LifecycleOrder, HooksRunInTheDefinedOrder) {
