@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class BuffData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "isisiis";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kBuffTable.IsInt(column); }
 
     BuffData() = default;
     // `property` is the pair-list text of the cell, parsed by StrToList.

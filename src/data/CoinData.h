@@ -6,16 +6,15 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class CoinData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "iiiiiiss";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kCoinTable.IsInt(column); }
 
     CoinData() = default;
     CoinData(std::int32_t id, std::int32_t type, std::int32_t num, std::int32_t present, std::int32_t diamond,

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class ConstData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "siii";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kConstTable.IsInt(column); }
 
     ConstData() = default;
     // `current_review_version` is a pair-list text, parsed by StrToList.

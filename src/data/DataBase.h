@@ -41,10 +41,4 @@ public:
     // Parses a decimal int32 with optional sign and surrounding white space (space, tab, CR, LF, VT,
     // FF); false when the text is not exactly that or the value does not fit 32 bits.
     static bool ParseInt32(std::string_view text, std::int32_t& value);
-
-protected:
-    // Whether entry `column` of a column type list is 'i' (an int cell); false outside the list.
-    static bool ColumnIsInt(std::string_view types, int column) {
-        return column >= 0 && static_cast<std::size_t>(column) < types.size() && types[column] == 'i';
-    }
 };

@@ -1,5 +1,8 @@
 // The row builders: decoded grids (and completion files) to typed rows, appended in file order.
+// Every builder makes its rows by the table's layout (data/TableLayouts.h): one constructor argument
+// per column, from the grid for a table-file column and from the completion row otherwise.
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -7,6 +10,7 @@
 
 #include "data/CompletionRow.h"
 #include "data/GameConfigManager.h"
+#include "data/TableLayouts.h"
 
 namespace {
 
@@ -16,20 +20,56 @@ std::int32_t RowsOf(const Grid& grid, std::int32_t rowCount) {
     return std::min(rowCount, grid->Rows());
 }
 
-// Appends make(r) for every grid row r.
-template <class Row, class Make>
-void BuildRows(RowList<Row>& list, const Grid& grid, std::int32_t rowCount, Make make) {
-    const std::int32_t rows = RowsOf(grid, rowCount);
-    for (std::int32_t r = 0; r < rows; ++r) {
-        list.push_back(std::make_shared<const Row>(make(*grid, r)));
+// The value of constructor argument `Field` of a row of `Layout`: an int32, a text (the pair lists
+// and ability texts are parsed by the row) or the completion row's float. `completion` may be null
+// only for a layout without completion columns.
+template <const TableLayout& Layout, std::size_t Field>
+decltype(auto) FieldValue(const TableGrid& grid, std::int32_t r, const CompletionRow* completion) {
+    constexpr int column = Layout.FieldColumn(Field);
+    constexpr TableColumn kColumn = Layout.columns[column];
+    if constexpr (kColumn.completionElement != 0) {
+        constexpr auto element = static_cast<std::size_t>(kColumn.completionElement);
+        if constexpr (kColumn.kind == TableColumnKind::Int) {
+            return completion->Int(element);
+        } else if constexpr (kColumn.kind == TableColumnKind::Float) {
+            return completion->Float(element);
+        } else {
+            return completion->Str(element);
+        }
+    } else {
+        static_assert(kColumn.kind != TableColumnKind::Float, "a float column comes from a completion file");
+        if constexpr (kColumn.kind == TableColumnKind::Int) {
+            return grid.Int(r, column);
+        } else {
+            return grid.Str(r, column);
+        }
     }
 }
 
-// Appends make(grid, r, completion row r) for every grid row r whose completion row has the right
-// shape; bad or missing completion rows are skipped and reported in one line.
-template <class Row, class Make>
+template <class Row, const TableLayout& Layout>
+Row MakeRow(const TableGrid& grid, std::int32_t r, const CompletionRow* completion) {
+    return [&]<std::size_t... Field>(std::index_sequence<Field...>) {
+        return Row(FieldValue<Layout, Field>(grid, r, completion)...);
+    }
+    (std::make_index_sequence<Layout.columns.size()>{});
+}
+
+// Appends a row for every grid row.
+template <class Row, const TableLayout& Layout>
+void BuildRows(RowList<Row>& list, const Grid& grid, std::int32_t rowCount) {
+    static_assert(Layout.completionFile.empty());
+    const std::int32_t rows = RowsOf(grid, rowCount);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        list.push_back(std::make_shared<const Row>(MakeRow<Row, Layout>(*grid, r, nullptr)));
+    }
+}
+
+// Appends a row for every grid row whose completion row has the right shape; bad or missing
+// completion rows are skipped and reported in one line.
+template <class Row, const TableLayout& Layout>
 void BuildCompletionRows(RowList<Row>& list, const Grid& grid, std::int32_t rowCount,
-                         const nlohmann::json* root, std::string_view path, Make make) {
+                         const nlohmann::json* root) {
+    constexpr std::string_view path = Layout.completionFile;
     if (root == nullptr) {
         return;  // no completion file: the table stays empty
     }
@@ -47,7 +87,7 @@ void BuildCompletionRows(RowList<Row>& list, const Grid& grid, std::int32_t rowC
                 throw CompletionShapeError("the completion row is missing");
             }
             const CompletionRow completion((*root)[r]);
-            list.push_back(std::make_shared<const Row>(make(*grid, r, completion)));
+            list.push_back(std::make_shared<const Row>(MakeRow<Row, Layout>(*grid, r, &completion)));
         } catch (const CompletionShapeError& error) {
             if (skipped++ == 0) {
                 firstProblem = fmt::format("row {}: {}", r, error.what());
@@ -63,147 +103,93 @@ void BuildCompletionRows(RowList<Row>& list, const Grid& grid, std::int32_t rowC
 }  // namespace
 
 void GameConfigManager::AddItemData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_ItemDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return ItemData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4), g.Int(r, 5),
-                        g.Int(r, 6));
-    });
+    BuildRows<ItemData, kItemTable>(m_ItemDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddAbilityData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_AbilityDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return AbilityData(g.Int(r, 0), g.Str(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4));
-    });
+    BuildRows<AbilityData, kAbilityTable>(m_AbilityDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddConVertData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_ConvertDataList, grid, rowCount,
-              [](const TableGrid& g, std::int32_t r) { return ConvertData(g.Int(r, 0), g.Int(r, 1)); });
+    BuildRows<ConvertData, kConvertTable>(m_ConvertDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddMapData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_MapDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return MapData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4), g.Int(r, 5),
-                       g.Int(r, 6));
-    });
+    BuildRows<MapData, kMapTable>(m_MapDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddWeaponData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/weapon.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_WeaponDataList, grid, rowCount, root, "Json/weapon.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return WeaponData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3),
-                                                  g.Int(r, 4), j.Int(1), j.Int(2), j.Float(3), j.Str(4),
-                                                  j.Str(5), j.Str(6), j.Str(7), j.Str(8));
-                            });
+    LoadJson(std::string(kWeaponTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<WeaponData, kWeaponTable>(m_WeaponDataList, grid, rowCount, root);
     });
 }
 
 void GameConfigManager::AddLevelData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_LevelDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return LevelData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3));
-    });
+    BuildRows<LevelData, kLevelTable>(m_LevelDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddShopData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_ShopDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return ShopData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2));
-    });
+    BuildRows<ShopData, kShopTable>(m_ShopDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddBuffData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_BuffDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return BuffData(g.Int(r, 0), g.Str(r, 1), g.Int(r, 2), g.Str(r, 3), g.Int(r, 4), g.Int(r, 5),
-                        g.Str(r, 6));
-    });
+    BuildRows<BuffData, kBuffTable>(m_BuffDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddPayData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/pay.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_PayDataList, grid, rowCount, root, "Json/pay.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return PayData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3),
-                                               g.Int(r, 4), g.Int(r, 5), g.Str(r, 6), j.Str(1), j.Str(2));
-                            });
+    LoadJson(std::string(kPayTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<PayData, kPayTable>(m_PayDataList, grid, rowCount, root);
     });
 }
 
 void GameConfigManager::AddCoinData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/coin.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_CoinDataList, grid, rowCount, root, "Json/coin.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return CoinData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3),
-                                                g.Int(r, 4), g.Int(r, 5), j.Str(1), j.Str(2));
-                            });
+    LoadJson(std::string(kCoinTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<CoinData, kCoinTable>(m_CoinDataList, grid, rowCount, root);
     });
 }
 
 void GameConfigManager::AddSkinData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/skin.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_SkinDataList, grid, rowCount, root, "Json/skin.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return SkinData(g.Int(r, 0), g.Int(r, 1), j.Str(1), j.Int(2), g.Str(r, 2),
-                                                j.Str(3), j.Str(4), j.Str(5));
-                            });
+    LoadJson(std::string(kSkinTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<SkinData, kSkinTable>(m_SkinDataList, grid, rowCount, root);
     });
 }
 
 void GameConfigManager::AddEventData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_EventDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return EventData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4));
-    });
+    BuildRows<EventData, kEventTable>(m_EventDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddPackData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_PackDataList, grid, rowCount,
-              [](const TableGrid& g, std::int32_t r) { return PackData(g.Int(r, 0), g.Str(r, 1)); });
+    BuildRows<PackData, kPackTable>(m_PackDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddRankData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_RankDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return RData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4));
-    });
+    BuildRows<RData, kRankTable>(m_RankDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddSkillData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_SkillDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return SData(g.Int(r, 0), g.Str(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4), g.Int(r, 5),
-                     g.Int(r, 6), g.Int(r, 7), g.Str(r, 8));
-    });
+    BuildRows<SData, kSkillTable>(m_SkillDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddStringData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_StringDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return StringData(g.Int(r, 0), g.Str(r, 1), g.Str(r, 2), g.Str(r, 3));
-    });
+    BuildRows<StringData, kStringTable>(m_StringDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddTrapData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_TrapDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return TrapData(g.Int(r, 0), g.Str(r, 1), g.Int(r, 2), g.Int(r, 3), g.Int(r, 4), g.Int(r, 5),
-                        g.Str(r, 6));
-    });
+    BuildRows<TrapData, kTrapTable>(m_TrapDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddIncrementData(const Grid& grid, std::int32_t rowCount) {
-    BuildRows(m_IncrementDataList, grid, rowCount, [](const TableGrid& g, std::int32_t r) {
-        return IncrementData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), g.Int(r, 3));
-    });
+    BuildRows<IncrementData, kIncrementTable>(m_IncrementDataList, grid, rowCount);
 }
 
 void GameConfigManager::AddDebrisData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/debris.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_DebrisDataList, grid, rowCount, root, "Json/debris.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return DebrisData(g.Int(r, 0), g.Int(r, 1), j.Str(1));
-                            });
+    LoadJson(std::string(kDebrisTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<DebrisData, kDebrisTable>(m_DebrisDataList, grid, rowCount, root);
     });
 }
 
 void GameConfigManager::AddPackShopData(const Grid& grid, std::int32_t rowCount) {
-    LoadJson("Json/packshop.json", [this, grid, rowCount](const nlohmann::json* root) {
-        BuildCompletionRows(m_PackShopDataList, grid, rowCount, root, "Json/packshop.json",
-                            [](const TableGrid& g, std::int32_t r, const CompletionRow& j) {
-                                return PackShopData(g.Int(r, 0), g.Int(r, 1), g.Int(r, 2), j.Str(1));
-                            });
+    LoadJson(std::string(kPackShopTable.completionFile), [this, grid, rowCount](const nlohmann::json* root) {
+        BuildCompletionRows<PackShopData, kPackShopTable>(m_PackShopDataList, grid, rowCount, root);
     });
 }

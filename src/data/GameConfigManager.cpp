@@ -8,7 +8,7 @@
 
 #include "data/CompletionJson.h"
 #include "data/TableDecoder.h"
-#include "data/TableSchema.h"
+#include "data/TableLayouts.h"
 #include "data/TableTextLoader.h"
 
 GameConfigManager& GameConfigManager::GetInstance() {
@@ -36,14 +36,12 @@ TableDecodeTask GameConfigManager::DecodeInto(std::vector<std::uint8_t> cfgData,
 }
 
 bool GameConfigManager::IsTableExits(std::string_view name) {
-    return FindTableSchema(name) != nullptr;
+    return FindTableLayout(name) != nullptr;
 }
 
 bool GameConfigManager::IsInt(std::string_view name, int column) {
-    const TableSchema* schema = FindTableSchema(name);
-    return schema != nullptr && column >= 0 &&
-           static_cast<std::size_t>(column) < schema->columnTypes.size() &&
-           schema->columnTypes[column] == 'i';
+    const TableLayout* layout = FindTableLayout(name);
+    return layout != nullptr && layout->IsInt(column);
 }
 
 void GameConfigManager::AddData(const std::string& name, std::shared_ptr<const TableGrid> grid,
@@ -54,25 +52,35 @@ void GameConfigManager::AddData(const std::string& name, std::shared_ptr<const T
         Builder builder;
     };
     static constexpr std::array<Entry, 20> kBuilders{{
-        {"item", &GameConfigManager::AddItemData},       {"ability", &GameConfigManager::AddAbilityData},
-        {"convert", &GameConfigManager::AddConVertData}, {"map", &GameConfigManager::AddMapData},
-        {"weapon", &GameConfigManager::AddWeaponData},   {"level", &GameConfigManager::AddLevelData},
-        {"shop", &GameConfigManager::AddShopData},       {"buff", &GameConfigManager::AddBuffData},
-        {"pay", &GameConfigManager::AddPayData},         {"coin", &GameConfigManager::AddCoinData},
-        {"skin", &GameConfigManager::AddSkinData},       {"event", &GameConfigManager::AddEventData},
-        {"pack", &GameConfigManager::AddPackData},       {"rank", &GameConfigManager::AddRankData},
-        {"skill", &GameConfigManager::AddSkillData},     {"string", &GameConfigManager::AddStringData},
-        {"trap", &GameConfigManager::AddTrapData},       {"increment", &GameConfigManager::AddIncrementData},
-        {"debris", &GameConfigManager::AddDebrisData},   {"packshop", &GameConfigManager::AddPackShopData},
+        {kItemTable.name, &GameConfigManager::AddItemData},
+        {kAbilityTable.name, &GameConfigManager::AddAbilityData},
+        {kConvertTable.name, &GameConfigManager::AddConVertData},
+        {kMapTable.name, &GameConfigManager::AddMapData},
+        {kWeaponTable.name, &GameConfigManager::AddWeaponData},
+        {kLevelTable.name, &GameConfigManager::AddLevelData},
+        {kShopTable.name, &GameConfigManager::AddShopData},
+        {kBuffTable.name, &GameConfigManager::AddBuffData},
+        {kPayTable.name, &GameConfigManager::AddPayData},
+        {kCoinTable.name, &GameConfigManager::AddCoinData},
+        {kSkinTable.name, &GameConfigManager::AddSkinData},
+        {kEventTable.name, &GameConfigManager::AddEventData},
+        {kPackTable.name, &GameConfigManager::AddPackData},
+        {kRankTable.name, &GameConfigManager::AddRankData},
+        {kSkillTable.name, &GameConfigManager::AddSkillData},
+        {kStringTable.name, &GameConfigManager::AddStringData},
+        {kTrapTable.name, &GameConfigManager::AddTrapData},
+        {kIncrementTable.name, &GameConfigManager::AddIncrementData},
+        {kDebrisTable.name, &GameConfigManager::AddDebrisData},
+        {kPackShopTable.name, &GameConfigManager::AddPackShopData},
     }};
     if (!grid) {
         return;
     }
     // The builders read their leading columns unchecked; a grid narrower than that adds nothing.
-    const TableSchema* schema = FindTableSchema(name);
-    if (schema != nullptr && grid->Columns() < schema->readColumns) {
+    const TableLayout* layout = FindTableLayout(name);
+    if (layout != nullptr && grid->Columns() < layout->ReadColumns()) {
         engine::Log::Error(fmt::format("table \"{}\": a grid of {} columns, its rows need {}; no rows added",
-                                       name, grid->Columns(), schema->readColumns));
+                                       name, grid->Columns(), layout->ReadColumns()));
         return;
     }
     for (const Entry& entry : kBuilders) {

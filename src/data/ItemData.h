@@ -6,16 +6,15 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class ItemData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "iiiiiii";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kItemTable.IsInt(column); }
 
     ItemData() = default;
     ItemData(std::int32_t id, std::int32_t type, std::int32_t value, std::int32_t up_limit, std::int32_t rare,

@@ -6,16 +6,15 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class RData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "iiiii";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kRankTable.IsInt(column); }
 
     RData() = default;
     RData(std::int32_t rank, std::int32_t levelup_stars, std::int32_t increased_ranking,

@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class SkinData : public DataBase {
 public:
     // Ability kind -> number of times it occurs in the ability text, in order of first occurrence.
     using AbilityCounts = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
-    // The table's column type list: 'i' an int32 cell, 's' a length-prefixed text cell.
-    static constexpr std::string_view kColumnTypes = "iisissss";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kSkinTable.IsInt(column); }
 
     SkinData() = default;
     // `ability` is the skin's ability text (comma-separated ability kinds, empty parts skipped); it

@@ -43,12 +43,12 @@ bool TableDecodeTask::DecodeNextBlock() {
         return false;
     }
     engine::Log::Info("table name:" + m_Name);
-    const TableSchema* schema = FindTableSchema(m_Name);
-    if (schema == nullptr) {
+    const TableLayout* layout = FindTableLayout(m_Name);
+    if (layout == nullptr) {
         return false;  // an unaccepted name ends the table file
     }
     auto grid = std::make_shared<TableGrid>();
-    if (!ReadTableBody(data, position, *schema, *grid, error)) {
+    if (!ReadTableBody(data, position, *layout, *grid, error)) {
         engine::Log::Error(
             fmt::format("table file: block at offset {}: {}; decoding stops here", blockStart, error));
         return false;

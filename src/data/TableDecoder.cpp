@@ -62,23 +62,23 @@ bool ReadText(std::span<const std::uint8_t> data, std::size_t& pos, std::string&
 }
 
 // The fewest bytes one row of `columns` cells can take.
-std::size_t MinRowBytes(std::string_view types, std::int32_t columns) {
+std::size_t MinRowBytes(const TableLayout& layout, std::int32_t columns) {
     std::size_t bytes = 0;
     for (std::int32_t j = 0; j < columns; ++j) {
-        bytes += types[j] == 'i' ? 4 : 2;
+        bytes += layout.IsInt(j) ? 4 : 2;
     }
     return bytes;
 }
 
-bool ReadCells(std::span<const std::uint8_t> data, std::size_t& pos, const TableSchema& schema,
+bool ReadCells(std::span<const std::uint8_t> data, std::size_t& pos, const TableLayout& layout,
                TableGrid& grid, std::string& error) {
     for (std::int32_t i = 0; i < grid.Rows(); ++i) {
         for (std::int32_t j = 0; j < grid.Columns(); ++j) {
             const std::size_t cellAt = pos;
-            if (schema.columnTypes[j] == 'i') {
+            if (layout.IsInt(j)) {
                 if (Remaining(data, pos) < 4) {
                     error = fmt::format("table \"{}\": int cell ({}, {}) at offset {} runs past the end",
-                                        schema.name, i, j, cellAt);
+                                        layout.name, i, j, cellAt);
                     return false;
                 }
                 grid.SetInt(i, j, ReadBigInt32(data.data() + pos));
@@ -89,7 +89,7 @@ bool ReadCells(std::span<const std::uint8_t> data, std::size_t& pos, const Table
             if (!ReadText(data, pos, text)) {
                 error = fmt::format(
                     "table \"{}\": text cell ({}, {}) at offset {} has a bad length or runs past the end",
-                    schema.name, i, j, cellAt);
+                    layout.name, i, j, cellAt);
                 return false;
             }
             grid.SetText(i, j, std::move(text));
@@ -145,36 +145,36 @@ bool ReadTableName(std::span<const std::uint8_t> data, std::size_t& pos, std::st
     return true;
 }
 
-bool ReadTableBody(std::span<const std::uint8_t> data, std::size_t& pos, const TableSchema& schema,
+bool ReadTableBody(std::span<const std::uint8_t> data, std::size_t& pos, const TableLayout& layout,
                    TableGrid& grid, std::string& error) {
     if (Remaining(data, pos) < 8) {
-        error = fmt::format("table \"{}\": row and column counts at offset {} run past the end", schema.name,
+        error = fmt::format("table \"{}\": row and column counts at offset {} run past the end", layout.name,
                             pos);
         return false;
     }
     const std::int32_t rows = ReadBigInt32(data.data() + pos);
     const std::int32_t columns = ReadBigInt32(data.data() + pos + 4);
-    const auto maxColumns = static_cast<std::int32_t>(schema.columnTypes.size());
+    const auto maxColumns = static_cast<std::int32_t>(layout.columns.size());
     if (rows < 0) {
-        error = fmt::format("table \"{}\" at offset {}: negative row count {}", schema.name, pos, rows);
+        error = fmt::format("table \"{}\" at offset {}: negative row count {}", layout.name, pos, rows);
         return false;
     }
-    if (columns < schema.readColumns || columns > maxColumns) {
-        error = fmt::format("table \"{}\" at offset {}: {} columns (must be {} to {})", schema.name, pos,
-                            columns, schema.readColumns, maxColumns);
+    if (columns < layout.ReadColumns() || columns > maxColumns) {
+        error = fmt::format("table \"{}\" at offset {}: {} columns (must be {} to {})", layout.name, pos,
+                            columns, layout.ReadColumns(), maxColumns);
         return false;
     }
     std::size_t cursor = pos + 8;
-    const std::size_t minRow = MinRowBytes(schema.columnTypes, columns);
+    const std::size_t minRow = MinRowBytes(layout, columns);
     if (minRow > 0 && static_cast<std::uint64_t>(rows) * minRow > Remaining(data, cursor)) {
         error =
-            fmt::format("table \"{}\" at offset {}: {} rows need at least {} bytes, {} remain", schema.name,
+            fmt::format("table \"{}\" at offset {}: {} rows need at least {} bytes, {} remain", layout.name,
                         pos, rows, static_cast<std::uint64_t>(rows) * minRow, Remaining(data, cursor));
         return false;
     }
     TableGrid decoded(rows, columns);
     // A block without columns has no cells at all, whatever its row count says.
-    if (columns > 0 && !ReadCells(data, cursor, schema, decoded, error)) {
+    if (columns > 0 && !ReadCells(data, cursor, layout, decoded, error)) {
         return false;
     }
     grid = std::move(decoded);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "data/TableGrid.h"
-#include "data/TableSchema.h"
+#include "data/TableLayouts.h"
 
 // Big-endian readers of the first 2 or 4 bytes (the caller guarantees the length).
 std::int16_t ReadBigInt16(const std::uint8_t* bytes);
@@ -26,9 +26,9 @@ std::string DecodeUtf8(std::span<const std::uint8_t> bytes);
 bool ReadTableName(std::span<const std::uint8_t> data, std::size_t& pos, std::string& name,
                    std::string& error);
 
-// Reads the row and column counts and the cells of a block of table `schema`, `pos` being just past
-// the name. The column count must lie between the schema's read columns and its type list's length,
+// Reads the row and column counts and the cells of a block of table `layout`, `pos` being just past
+// the name. The column count must lie between the layout's read columns and its column count,
 // and the rows must fit in the bytes that remain. On success fills `grid`, moves `pos` to the end
 // of the block and returns true; otherwise sets `error` (table name and offset) and leaves `pos`.
-bool ReadTableBody(std::span<const std::uint8_t> data, std::size_t& pos, const TableSchema& schema,
+bool ReadTableBody(std::span<const std::uint8_t> data, std::size_t& pos, const TableLayout& layout,
                    TableGrid& grid, std::string& error);

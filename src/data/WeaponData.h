@@ -7,17 +7,15 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "data/DataBase.h"
+#include "data/TableLayouts.h"
 
 class WeaponData : public DataBase {
 public:
-    // The table's column type list: 'i' an int32 cell, 's' a text cell, 'f' the explosion value,
-    // which the table file also carries as a text cell.
-    static constexpr std::string_view kColumnTypes = "iiiiiiifsssss";
-    // Whether column `column` of the table is an int cell; false for a column outside the list.
-    static bool IsInt(int column) { return ColumnIsInt(kColumnTypes, column); }
+    // Whether column `column` of the table is an int cell (its layout in data/TableLayouts.h);
+    // false for a column outside the list.
+    static bool IsInt(int column) { return kWeaponTable.IsInt(column); }
 
     WeaponData() = default;
     WeaponData(std::int32_t id, std::int32_t hurt, std::int32_t debuffid, std::int32_t distance,

@@ -12,6 +12,7 @@
 #include "data/GameConfigManager.h"
 #include "data/PieceData.h"
 #include "data/TableFileBuilder.h"
+#include "data/TableLayouts.h"
 
 namespace {
 
@@ -325,6 +326,61 @@ TEST(TableDecoder, ColumnTypesAndAcceptedNames) {
     EXPECT_EQ(GameConfigManager::BytesToInt16(b), -2);
     EXPECT_EQ(GameConfigManager::BytesToInt32(b), static_cast<std::int32_t>(0xFFFE02BD));
     EXPECT_EQ(GameConfigManager::BytesToStr(std::vector<std::uint8_t>{'H', 'P'}), "HP");
+}
+
+// The one layout of each table gives the file format's column type lists, read columns and
+// completion files (i int cell, s text cell, f the float column, a text cell too).
+TEST(TableDecoder, LayoutsGiveEachTablesTypesReadColumnsAndCompletionFile) {
+    struct Case {
+        const char* name;
+        const char* types;
+        int read;
+        const char* completion;
+    };
+    const std::vector<Case> cases = {
+        {"item", "iiiiiii", 7, ""},
+        {"ability", "isiii", 5, ""},
+        {"convert", "ii", 2, ""},
+        {"map", "iiiiiii", 7, ""},
+        {"weapon", "iiiiiiifsssss", 5, "Json/weapon.json"},
+        {"level", "iiii", 4, ""},
+        {"shop", "iii", 3, ""},
+        {"buff", "isisiis", 7, ""},
+        {"const", "siii", 0, ""},
+        {"pay", "iiiiiisss", 7, "Json/pay.json"},
+        {"coin", "iiiiiiss", 6, "Json/coin.json"},
+        {"event", "iiiii", 5, ""},
+        {"skin", "iisissss", 3, "Json/skin.json"},
+        {"pack", "is", 2, ""},
+        {"rank", "iiiii", 5, ""},
+        {"skill", "isiiiiiis", 9, ""},
+        {"string", "isss", 4, ""},
+        {"trap", "isiiiis", 7, ""},
+        {"increment", "iiii", 4, ""},
+        {"debris", "iis", 2, "Json/debris.json"},
+        {"packshop", "iiis", 3, "Json/packshop.json"},
+    };
+    ASSERT_EQ(kTableLayouts.size(), cases.size());
+    for (std::size_t t = 0; t < cases.size(); ++t) {
+        const Case& c = cases[t];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kTableLayouts[t]->name, c.name) << "table-file order";
+        const TableLayout* layout = FindTableLayout(c.name);
+        ASSERT_NE(layout, nullptr);
+        std::string types;
+        for (const TableColumn& column : layout->columns) {
+            types += column.TypeLetter();
+        }
+        EXPECT_EQ(types, c.types);
+        EXPECT_EQ(layout->ReadColumns(), c.read);
+        EXPECT_EQ(layout->completionFile, c.completion);
+        for (int column = 0; column < static_cast<int>(types.size()); ++column) {
+            EXPECT_EQ(GameConfigManager::IsInt(c.name, column), types[column] == 'i') << column;
+        }
+    }
+    EXPECT_EQ(ItemData::IsInt(6), true);
+    EXPECT_EQ(SkinData::IsInt(2), false);
+    EXPECT_EQ(WeaponData::IsInt(7), false);
 }
 
 }  // namespace

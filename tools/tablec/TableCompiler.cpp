@@ -23,7 +23,7 @@ void WriteBlock(TableFileWriter& out, const SourceTable& table) {
                     static_cast<std::int32_t>(layout.columns.size()));
     for (const auto& row : table.rows) {
         for (std::size_t c = 0; c < row.size(); ++c) {
-            if (layout.columns[c].kind == ColumnKind::Int) {
+            if (layout.columns[c].kind == TableColumnKind::Int) {
                 out.Int32(ToInt32(row[c]));
             } else {
                 out.Text(row[c]);
@@ -36,14 +36,14 @@ void WriteBlock(TableFileWriter& out, const SourceTable& table) {
 std::string CompletionRow(const TableLayout& layout, const std::vector<std::string>& row) {
     std::vector<std::string> elements(1, row[0]);
     for (std::size_t c = 0; c < row.size(); ++c) {
-        const ColumnLayout& column = layout.columns[c];
+        const TableColumn& column = layout.columns[c];
         if (column.completionElement == 0) {
             continue;
         }
         if (elements.size() <= static_cast<std::size_t>(column.completionElement)) {
             elements.resize(column.completionElement + 1);
         }
-        const bool literal = column.kind == ColumnKind::Int || column.kind == ColumnKind::Float;
+        const bool literal = column.kind == TableColumnKind::Int || column.kind == TableColumnKind::Float;
         elements[column.completionElement] = literal ? row[c] : nlohmann::json(row[c]).dump();
     }
     std::string text = "[";
@@ -112,8 +112,9 @@ CompiledTables CompileTables(const std::vector<SourceTable>& tables) {
     for (const SourceTable& table : tables) {
         WriteBlock(out, table);
         if (!table.layout->completionFile.empty()) {
-            compiled.completionFiles.emplace_back(std::string(table.layout->completionFile),
-                                                  CompletionFile(table));
+            // The output folder is the resources' "Json" folder: the file goes there by its name.
+            const std::filesystem::path file(table.layout->completionFile);
+            compiled.completionFiles.emplace_back(file.filename().string(), CompletionFile(table));
         }
     }
     compiled.configBytes = out.Take();

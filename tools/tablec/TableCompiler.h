@@ -3,7 +3,8 @@
 //
 // Source format ("<table>.tsv", UTF-8): lines starting with '#' and blank lines are skipped; the
 // first other line names the columns (exactly the table's layout, tab-separated); every further
-// line is one row with one field per column. Fields are checked by their column kind (TableLayouts.h).
+// line is one row with one field per column. Fields are checked by their column kind. The layouts
+// are the data library's (data/TableLayouts.h), so the client decodes exactly what is written here.
 //
 // Output: the table file is the blocks of the given tables in table-file order (big-endian int16
 // name length, name, int32 rows, int32 columns, the cells: int32 for int columns, int16 length and
@@ -21,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "TableLayouts.h"
+#include "data/TableLayouts.h"
 
 namespace tablec {
 

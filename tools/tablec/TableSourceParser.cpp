@@ -101,7 +101,7 @@ bool IsFloatLiteral(std::string_view text) {
 }
 
 // An empty text when the field is fine, else what is wrong with it.
-std::string CheckField(const ColumnLayout& column, std::string_view field) {
+std::string CheckField(const TableColumn& column, std::string_view field) {
     if (!IsUtf8(field)) {
         return "is not valid UTF-8";
     }
@@ -109,15 +109,15 @@ std::string CheckField(const ColumnLayout& column, std::string_view field) {
         return "is longer than 32767 bytes";
     }
     switch (column.kind) {
-        case ColumnKind::Int:
+        case TableColumnKind::Int:
             return IsInt32(field) ? "" : "is not a decimal int32";
-        case ColumnKind::Text:
+        case TableColumnKind::Text:
             return "";
-        case ColumnKind::Float:
+        case TableColumnKind::Float:
             return IsFloatLiteral(field) ? "" : "is not a number written with '.', 'e' or 'E'";
-        case ColumnKind::Pairs:
+        case TableColumnKind::Pairs:
             return IsPairList(field) ? "" : "is not a pair list like 1,100|730,2";
-        case ColumnKind::Abilities:
+        case TableColumnKind::Abilities:
             return IsAbilityText(field) ? "" : "is not a comma-separated list of ints";
     }
     return "";
@@ -125,7 +125,7 @@ std::string CheckField(const ColumnLayout& column, std::string_view field) {
 
 std::string HeaderOf(const TableLayout& layout) {
     std::string header;
-    for (const ColumnLayout& column : layout.columns) {
+    for (const TableColumn& column : layout.columns) {
         header += header.empty() ? "" : "\t";
         header += column.name;
     }
@@ -187,7 +187,8 @@ std::vector<SourceTable> ReadTableSources(const std::filesystem::path& folder) {
         throw CompileError(fmt::format("{}: cannot list the folder ({})", folder.string(), ec.message()));
     }
     std::vector<SourceTable> tables;
-    for (const TableLayout& layout : TableLayouts()) {
+    for (const TableLayout* each : kTableLayouts) {
+        const TableLayout& layout = *each;
         const std::filesystem::path path = folder / (std::string(layout.name) + ".tsv");
         if (!std::filesystem::exists(path)) {
             continue;

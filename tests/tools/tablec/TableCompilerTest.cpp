@@ -1,16 +1,19 @@
 // tablec: the sources' checks and the exact bytes of what it writes.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TableCompiler.h"
 
 namespace {
 
-const tablec::TableLayout& Layout(std::string_view name) {
-    return *tablec::FindTableLayout(name);
+const TableLayout& Layout(std::string_view name) {
+    return *FindTableLayout(name);
 }
 
 TEST(TableCompiler, ShopSourceCompilesToTheGoldenBlock) {
@@ -90,11 +93,16 @@ TEST(TableCompiler, BadSourcesAreRejectedWithFileAndLine) {
     }
 }
 
-TEST(TableCompiler, FolderWithAnUnknownTableIsRejectedAndOutputsAreWritten) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tablec_test_" + std::to_string(::getpid()));
+// A fresh scratch folder with an empty "src" folder in it.
+std::filesystem::path ScratchFolder(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "src");
+    return folder;
+}
+
+TEST(TableCompiler, FolderWithAnUnknownTableIsRejectedAndOutputsAreWritten) {
+    const auto folder = ScratchFolder("tablec_test");
     std::ofstream(folder / "src" / "shop.tsv") << "Item_id\tMoney_id\tMoney\n701\t1\t100\n";
     std::ofstream(folder / "src" / "packshop.tsv")
         << "Packid\tMoney_id\tMoney\tDescript\n50\t2\t10\t一元礼包\n";

@@ -135,7 +135,7 @@ std::map<std::string, Rows> Decoded(const GameConfigManager& c) {
 // A source row as the decoder gives it back: floats as the float they narrow to.
 std::vector<S> Expected(const tablec::SourceTable& table, std::vector<S> row) {
     for (std::size_t c = 0; c < row.size(); ++c) {
-        if (table.layout->columns[c].kind == tablec::ColumnKind::Float) {
+        if (table.layout->columns[c].kind == TableColumnKind::Float) {
             row[c] = fmt::format("{}", std::stof(row[c]));
         }
     }
