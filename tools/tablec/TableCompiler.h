@@ -41,7 +41,8 @@ struct SourceTable {
 // Parses and checks the text of one table source; `path` names it in errors.
 SourceTable ParseTableSource(const TableLayout& layout, std::string_view text, const std::string& path);
 
-// Reads every "<table>.tsv" of the folder, in table-file order; any other ".tsv" is an error.
+// Reads every "<table>.tsv" of the folder, in table-file order; any other ".tsv" is an error, and
+// so is a folder without any table source.
 std::vector<SourceTable> ReadTableSources(const std::filesystem::path& folder);
 
 struct CompiledTables {

@@ -201,6 +201,11 @@ std::vector<SourceTable> ReadTableSources(const std::filesystem::path& folder) {
         }
         tables.push_back(ParseTableSource(layout, text.str(), path.string()));
     }
+    if (tables.empty()) {
+        // Compiling nothing would replace good table files with empty ones (a wrong folder, say).
+        throw CompileError(
+            fmt::format("{}: no table sources (\"<table>.tsv\") in the folder", folder.string()));
+    }
     return tables;
 }
 

@@ -4,7 +4,8 @@
 //
 // Reads every "<table>.tsv" of the source folder and writes "config.dat.bytes" and the completion
 // files ("weapon.json", "pay.json", "coin.json", "skin.json", "debris.json", "packshop.json") into
-// the output folder. Exits 1 with "file:line: what" on the first error, 2 on bad arguments.
+// the output folder. Exits 1 with "file:line: what" on the first error, 2 on bad arguments; on an
+// error in the sources (a folder without any table source included) nothing is written.
 #include <cstdio>
 #include <exception>
 

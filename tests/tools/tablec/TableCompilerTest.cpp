@@ -121,4 +121,33 @@ TEST(TableCompiler, FolderWithAnUnknownTableIsRejectedAndOutputsAreWritten) {
     std::filesystem::remove_all(folder);
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A wrong or empty source folder must not replace good compiled tables with empty ones.
+TEST(TableCompiler, FolderWithoutTableSourcesIsRefusedAndLeavesTheOldFiles) {
+    const auto folder = ScratchFolder("tablec_empty");
+    std::ofstream(folder / "src" / "README.txt") << "not a table\n";
+    std::filesystem::create_directories(folder / "out");
+    std::ofstream(folder / "out" / "config.dat.bytes") << "good tables";
+    std::ofstream(folder / "out" / "skin.json") << "[]\n";
+
+    EXPECT_THROW(tablec::ReadTableSources(folder / "src"), tablec::CompileError);
+    const std::string command = "'" TABLEC_PATH "' '" + (folder / "src").string() + "' '" +
+                                (folder / "out").string() + "' 2> '" + (folder / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(ReadFile(folder / "err.txt").find("no table sources"), std::string::npos)
+        << ReadFile(folder / "err.txt");
+    EXPECT_EQ(ReadFile(folder / "out" / "config.dat.bytes"), "good tables");
+    EXPECT_EQ(ReadFile(folder / "out" / "skin.json"), "[]\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 2)
+        << "no temporary or new file";
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
