@@ -45,6 +45,8 @@ struct TestServer::Impl {
     mutable std::condition_variable cv;
     std::map<std::string, FaultRule, std::less<>> faults;
     std::vector<std::string> lobbyRequests, battleRequests;
+    // The decoded body of the last request of each message (null for a message without one).
+    std::map<std::string, std::shared_ptr<const SprotoTypeBase>, std::less<>> lastBodies;
     std::vector<std::uint32_t> convs;  // battle conversations seen (mirror for other threads)
     Script script;
 
@@ -60,10 +62,11 @@ struct TestServer::Impl {
         return rule;
     }
 
-    void Record(bool battleSide, std::string_view name) {
+    void Record(bool battleSide, std::string_view name, std::shared_ptr<const SprotoTypeBase> body) {
         {
             std::lock_guard lock(mutex);
             (battleSide ? battleRequests : lobbyRequests).emplace_back(name);
+            lastBodies[std::string(name)] = std::move(body);
         }
         cv.notify_all();
         if (options.verbose)
@@ -75,7 +78,7 @@ struct TestServer::Impl {
     template <class Send, class CloseFn>
     void Answer(const platform::sproto::Package& request, bool battleSide, Send send, CloseFn close) {
         const std::string_view name = request.entry->name;
-        Record(battleSide, name);
+        Record(battleSide, name, request.body);
         const FaultRule rule = TakeFault(name);
         if (rule.fault == Fault::Close)
             return close();
@@ -279,6 +282,12 @@ bool TestServer::WaitForRequest(std::string_view message, std::size_t count,
     return m_Impl->cv.wait_for(lock, timeout, [&] {
         return CountOf(m_Impl->lobbyRequests, message) + CountOf(m_Impl->battleRequests, message) >= count;
     });
+}
+
+std::shared_ptr<const SprotoTypeBase> TestServer::LastRequest(std::string_view message) const {
+    std::lock_guard lock(m_Impl->mutex);
+    auto it = m_Impl->lastBodies.find(message);
+    return it == m_Impl->lastBodies.end() ? nullptr : it->second;
 }
 
 std::size_t TestServer::LobbyConnections() const {

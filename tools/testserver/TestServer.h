@@ -81,6 +81,9 @@ public:
     std::size_t CountBattle(std::string_view message) const;
     // Waits (bounded) until `count` requests of the message have arrived on either side.
     bool WaitForRequest(std::string_view message, std::size_t count, std::chrono::milliseconds timeout) const;
+    // The decoded body of the last request of a message, on either side (null: none arrived, or
+    // the message has no request body). Read it, never change it.
+    std::shared_ptr<const platform::sproto::SprotoTypeBase> LastRequest(std::string_view message) const;
     // Open lobby connections and the last conversation id handed out by setkcpconv (0 = none).
     std::size_t LobbyConnections() const;
     std::uint32_t LastConv() const;
