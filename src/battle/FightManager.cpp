@@ -1,5 +1,7 @@
 #include "battle/FightManager.h"
 
+#include "foundation/PoolManager.h"
+
 FightManager& FightManager::GetInstance() {
     static FightManager* instance = new FightManager();  // lives for the run
     return *instance;
@@ -31,13 +33,5 @@ TimerInterval& FightManager::TimerInterval() {
 }
 
 engine::GameObject* FightManager::GetDeathLayer() {
-    if (engine::GameObject* cached = m_DeathLayer.Get()) {
-        return cached;
-    }
-    engine::GameObject* layer = engine::GameObject::Find("DeathLayer");
-    if (layer == nullptr) {
-        layer = engine::GameObject::Create("DeathLayer");
-    }
-    m_DeathLayer = layer;
-    return layer;
+    return FindDeathLayer();  // the pools' parking object, kept by the pool manager
 }

@@ -46,5 +46,4 @@ private:
 
     std::unique_ptr<::TimerOne> m_TimerOne;
     std::unique_ptr<::TimerInterval> m_TimerInterval;
-    engine::Ref<engine::GameObject> m_DeathLayer;
 };
