@@ -1,5 +1,5 @@
-// Registers the renderer's component types (Camera, SpriteRenderer) with the component registry,
-// so templates and scenes can make them. Call once at start-up (the launcher does; tests that build
+// Registers the renderer's component types (Camera, SpriteRenderer, TextRenderer) with the component
+// registry, so templates and scenes can make them. Call once at start-up (the launcher does; tests that build
 // such templates do). Main thread only.
 #pragma once
 

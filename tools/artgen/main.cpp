@@ -1,0 +1,190 @@
+// artgen: draws the client's placeholder pictures with a few distance functions and writes them as
+// PNG files. Usage: artgen <folder>. Exits 1 when a file cannot be written.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Mix(Rgba a, Rgba b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Paints src over dst with src's alpha times coverage.
+Rgba Over(Rgba dst, Rgba src, float coverage) {
+    const float a = std::clamp(src.a * coverage, 0.0f, 1.0f);
+    const float outA = a + dst.a * (1.0f - a);
+    if (outA <= 0.0f)
+        return {0, 0, 0, 0};
+    auto ch = [&](float s, float d) { return (s * a + d * dst.a * (1.0f - a)) / outA; };
+    return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), outA};
+}
+
+// Coverage of a shape from its signed distance (negative inside), one pixel of smoothing.
+float Cover(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+float RoundedBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
+    const float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
+    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+float Circle(float x, float y, float cx, float cy, float r) {
+    return std::hypot(x - cx, y - cy) - r;
+}
+
+class Canvas {
+public:
+    Canvas(int w, int h) : m_W(w), m_H(h), m_Pixels(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
+    // Paints colour(x, y) wherever distance(x, y) < 0 (pixel centres).
+    void Paint(const std::function<float(float, float)>& distance,
+               const std::function<Rgba(float, float)>& colour) {
+        for (int y = 0; y < m_H; ++y)
+            for (int x = 0; x < m_W; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float c = Cover(distance(px, py));
+                if (c > 0.0f)
+                    m_Pixels[static_cast<std::size_t>(y) * m_W + x] =
+                        Over(m_Pixels[static_cast<std::size_t>(y) * m_W + x], colour(px, py), c);
+            }
+    }
+    bool Save(const std::string& path) const {
+        std::vector<std::uint8_t> bytes(m_Pixels.size() * 4);
+        for (std::size_t i = 0; i < m_Pixels.size(); ++i) {
+            const Rgba& p = m_Pixels[i];
+            bytes[i * 4] = static_cast<std::uint8_t>(std::clamp(p.r, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 1] = static_cast<std::uint8_t>(std::clamp(p.g, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 2] = static_cast<std::uint8_t>(std::clamp(p.b, 0.0f, 1.0f) * 255 + 0.5f);
+            bytes[i * 4 + 3] = static_cast<std::uint8_t>(std::clamp(p.a, 0.0f, 1.0f) * 255 + 0.5f);
+        }
+        SDL_Surface* s =
+            SDL_CreateRGBSurfaceWithFormatFrom(bytes.data(), m_W, m_H, 32, m_W * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!s)
+            return false;
+        const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+        SDL_FreeSurface(s);
+        if (!ok)
+            std::fprintf(stderr, "artgen: cannot write %s: %s\n", path.c_str(), IMG_GetError());
+        return ok;
+    }
+
+private:
+    int m_W, m_H;
+    std::vector<Rgba> m_Pixels;
+};
+
+// A framed box: border colour, then the fill with a vertical gradient.
+void FramedBox(Canvas& c, float w, float h, float radius, float border, Rgba edge, Rgba top, Rgba bottom) {
+    c.Paint([=](float x, float y) { return RoundedBox(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, radius); },
+            [=](float, float) { return edge; });
+    c.Paint(
+        [=](float x, float y) {
+            return RoundedBox(x, y, w / 2, h / 2, w / 2 - 1 - border, h / 2 - 1 - border, radius - border);
+        },
+        [=](float, float y) { return Mix(top, bottom, y / h); });
+}
+
+bool Panel(const std::string& dir) {
+    Canvas c(128, 128);
+    FramedBox(c, 128, 128, 18, 4, {0.80f, 0.72f, 0.45f, 1}, {0.16f, 0.22f, 0.36f, 0.96f},
+              {0.09f, 0.12f, 0.22f, 0.96f});
+    return c.Save(dir + "/panel.png");
+}
+
+bool Button(const std::string& dir) {
+    Canvas c(160, 56);
+    FramedBox(c, 160, 56, 16, 3, {0.55f, 0.25f, 0.05f, 1}, {1.0f, 0.78f, 0.30f, 1}, {0.93f, 0.48f, 0.10f, 1});
+    // A soft highlight across the upper half.
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 80, 16, 70, 8, 8); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.22f};
+            });
+    return c.Save(dir + "/button.png");
+}
+
+bool Icons(const std::string& dir) {
+    Canvas c(256, 64);
+    // Coin.
+    c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 27); },
+            [](float, float) {
+                return Rgba{0.75f, 0.52f, 0.05f, 1};
+            });
+    c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 22); },
+            [](float x, float y) {
+                return Mix({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.70f, 0.10f, 1}, (x + y - 20) / 60);
+            });
+    // Diamond.
+    c.Paint([](float x, float y) { return (std::abs(x - 96) * 0.8f + std::abs(y - 32)) - 26; },
+            [](float x, float) {
+                return Mix({0.55f, 0.95f, 1.0f, 1}, {0.10f, 0.55f, 0.95f, 1}, (x - 74) / 44);
+            });
+    // Heart: two circles and a wedge.
+    auto heart = [](float x, float y) {
+        const float a = Circle(x, y, 150, 25, 13), b = Circle(x, y, 170, 25, 13);
+        const float wedge = std::max(std::abs(x - 160) * 0.9f + (y - 54) * 0.9f, 22.0f - y);
+        return std::min({a, b, wedge});
+    };
+    c.Paint(heart, [](float, float y) {
+        return Mix({1.0f, 0.40f, 0.45f, 1}, {0.80f, 0.08f, 0.15f, 1}, (y - 10) / 46);
+    });
+    // Star: five points.
+    auto star = [](float x, float y) {
+        const float dx = x - 224, dy = y - 34;
+        const float angle = std::atan2(dy, dx) + 3.14159265f / 2;
+        const float r = std::hypot(dx, dy);
+        const float k = std::fmod(std::fabs(angle) * 5 / (2 * 3.14159265f) + 0.5f, 1.0f);
+        const float edge = 12 + 16 * std::abs(k - 0.5f) * 2;
+        return r - edge;
+    };
+    c.Paint(star, [](float, float) { return Rgba{1.0f, 1.0f, 0.92f, 1}; });
+    return c.Save(dir + "/icons.png");
+}
+
+bool Title(const std::string& dir) {
+    Canvas c(640, 200);
+    FramedBox(c, 640, 200, 28, 5, {0.95f, 0.80f, 0.35f, 1}, {0.40f, 0.10f, 0.45f, 1},
+              {0.10f, 0.05f, 0.25f, 1});
+    // Diagonal light bands and a row of circles, like an arena's lights.
+    c.Paint(
+        [](float x, float y) {
+            const float band = std::fmod(x + y * 0.6f + 1000.0f, 90.0f) - 45.0f;
+            return std::max(std::abs(band) - 10.0f, RoundedBox(x, y, 320, 100, 308, 88, 22));
+        },
+        [](float, float) {
+            return Rgba{1, 1, 1, 0.10f};
+        });
+    for (int i = 0; i < 7; ++i) {
+        const float cx = 80.0f + i * 80.0f;
+        c.Paint([cx](float x, float y) { return Circle(x, y, cx, 150, 14); },
+                [i](float, float) {
+                    return Rgba{1.0f, 0.55f + 0.06f * i, 0.2f, 0.9f};
+                });
+    }
+    return c.Save(dir + "/title.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: artgen <folder>\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir);
+    return ok ? 0 : 1;
+}
