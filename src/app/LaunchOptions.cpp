@@ -37,6 +37,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             options.dataDir = *v;
+        } else if (arg == "--screenshot") {
+            const std::string* v = value();
+            if (!v)
+                return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file";
+                return std::nullopt;
+            }
+            options.screenshot = *v;
         } else {
             error = "unknown argument \"" + arg + "\"";
             return std::nullopt;
@@ -46,8 +55,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 }
 
 const char* LaunchUsage() {
-    return "usage: client [--headless] [--frames N] [--data-dir DIR]\n"
-           "  --headless      run without a window\n"
-           "  --frames N      leave after N frames (default: run until interrupted)\n"
-           "  --data-dir DIR  the persistent data folder (default: ~/.local/share/arena-client)\n";
+    return "usage: client [--headless] [--frames N] [--data-dir DIR] [--screenshot FILE]\n"
+           "  --headless         run without a window (also when there is no display)\n"
+           "  --frames N         leave after N frames (default: run until the window is closed or "
+           "interrupted)\n"
+           "  --data-dir DIR     the persistent data folder (default: ~/.local/share/arena-client)\n"
+           "  --screenshot FILE  write the last frame to FILE as PNG when leaving\n";
 }

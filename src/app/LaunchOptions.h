@@ -12,6 +12,8 @@ struct LaunchOptions {
     std::optional<std::int64_t> frames;
     // The persistent data folder; empty means the default per-user folder.
     std::string dataDir;
+    // A PNG file to write the last frame to when the client leaves; empty for none.
+    std::string screenshot;
     bool help = false;
 };
 

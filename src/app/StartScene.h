@@ -8,5 +8,6 @@ class Scene;
 
 inline constexpr const char* kStartSceneName = "Start";
 
-// Fills the start scene (empty for now).
+// Fills the start scene: the camera "Main Camera", the title picture from the application's
+// "Art/title.png" (left out, with a warning, when it cannot be read) and a line of text under it.
 void BuildStartScene(engine::Scene& scene);

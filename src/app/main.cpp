@@ -1,5 +1,8 @@
-// The desktop launcher: sets up the folders, creates the engine, loads the start scene and runs
-// the frame loop at the application's frame-rate target.
+// The desktop launcher: sets up the folders, creates the engine, opens the window (or runs headless
+// with the null renderer), loads the start scene and runs the frame loop at the application's
+// frame-rate target, sleeping between frames. It leaves after --frames frames, on SIGINT / SIGTERM
+// or when the window is closed; then it writes the --screenshot, shuts the engine down (the
+// components' OnApplicationQuit) and saves the settings.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include <SDL2/SDL.h>
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -16,6 +20,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/input/SdlInput.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Capture.h"
+#include "engine/render/NullRenderDevice.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderDevice.h"
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
@@ -64,6 +76,51 @@ bool SetUpFolders(const LaunchOptions& options) {
     return true;
 }
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
+// The window's renderer, or the null renderer when headless or when no window opens.
+std::unique_ptr<engine::RenderDevice> OpenOutput(const LaunchOptions& options, bool& windowed) {
+    windowed = false;
+    if (!options.headless) {
+        if (!HasDisplay()) {
+            engine::Log::Info("client: no display, running headless");
+        } else {
+            std::string error;
+            engine::WindowOptions window;
+            window.title = "Arena";
+            if (auto device = engine::SdlRenderDevice::OpenWindow(window, &error)) {
+                // Text entry follows the input fields instead of being on all the time.
+                SDL_StopTextInput();
+                engine::Input::SetTextInputHook(
+                    [](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); });
+                windowed = true;
+                return device;
+            }
+            engine::Log::Warning(fmt::format("client: {}; running headless", error));
+        }
+    }
+    return std::make_unique<engine::NullRenderDevice>(1280, 720);
+}
+
+// Writes the last frame: the window's pixels when they were kept, else the scene drawn offscreen.
+bool WriteScreenshot(engine::RenderSystem& render, const std::string& file) {
+    std::string error;
+    std::optional<engine::RgbPicture> picture = render.TakeReadBack();
+    if (!picture)
+        picture = engine::CaptureScreen(&error);
+    if (!picture || !engine::SavePng(*picture, file, &error)) {
+        engine::Log::Error(fmt::format("client: cannot write the screenshot {}: {}", file, error));
+        return false;
+    }
+    engine::Log::Info(fmt::format("client: screenshot {} ({}x{})", file, picture->width, picture->height));
+    return true;
+}
+
 bool ShouldStop(const LaunchOptions& options, std::int64_t frames) {
     if (g_Interrupted.load() || engine::Application::QuitRequested())
         return true;
@@ -71,7 +128,7 @@ bool ShouldStop(const LaunchOptions& options, std::int64_t frames) {
 }
 
 // Runs frames paced at the frame-rate target until a stop condition; returns the frames run.
-std::int64_t RunLoop(engine::Engine& engine, const LaunchOptions& options) {
+std::int64_t RunLoop(engine::Engine& engine, engine::RenderSystem& render, const LaunchOptions& options) {
     using Clock = std::chrono::steady_clock;
     std::int64_t frames = 0;
     Clock::time_point last = Clock::now();
@@ -87,6 +144,10 @@ std::int64_t RunLoop(engine::Engine& engine, const LaunchOptions& options) {
             seconds = std::chrono::duration<float>(period).count();
         seconds = std::min(seconds, 1.0f / 3.0f);  // a stall (debugger, suspend) counts as one long frame
         last = now;
+        engine::PumpSdlEvents();
+        if (!options.screenshot.empty() && options.frames && frames + 1 == *options.frames &&
+            std::string_view(render.Device().Name()) != "null")
+            render.RequestReadBack();  // the window's pixels of the last frame, before they are shown
         engine.Tick(seconds);
         ++frames;
         next += period;
@@ -119,23 +180,30 @@ int main(int argc, char** argv) {
     engine::Application::SetTargetFrameRate(30);
 
     engine::Engine engine;
+    engine::RegisterRenderComponents();
+    bool windowed = false;
+    auto render = std::make_unique<engine::RenderSystem>(engine, OpenOutput(*options, windowed));
+    const bool headless = !windowed;
     // Headless runs mix sounds silently: game code sees the same sources playing either way.
-    engine::AudioDevice::Open(options->headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
+    engine::AudioDevice::Open(headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);
     engine::SceneManager::LoadScene(kStartSceneName);
 
     const std::string frames =
         options->frames ? fmt::format("{} frames", *options->frames) : "until interrupted";
-    if (options->headless) {
-        engine::Log::Info(fmt::format("client: headless, running {} at {} FPS", frames,
-                                      engine::Application::TargetFrameRate()));
-    } else {
-        engine::Log::Info(fmt::format("client: no window backend yet; running the frame loop {} at {} FPS",
-                                      frames, engine::Application::TargetFrameRate()));
-    }
-    const std::int64_t ran = RunLoop(engine, *options);
+    engine::Log::Info(fmt::format("client: {}, running {} at {} FPS", headless ? "headless" : "in a window",
+                                  frames, engine::Application::TargetFrameRate()));
+    const std::int64_t ran = RunLoop(engine, *render, *options);
+    if (engine::Application::QuitRequested())
+        engine::Log::Info("client: quit requested");
+    int status = 0;
+    if (!options->screenshot.empty() && !WriteScreenshot(*render, options->screenshot))
+        status = 1;
     engine.Shutdown();
+    if (!engine::PlayerPrefs::Save())
+        status = 1;
+    render.reset();
     engine::AudioDevice::Close();
     engine::Log::Info(fmt::format("client: stopped after {} frames", ran));
-    return 0;
+    return status;
 }

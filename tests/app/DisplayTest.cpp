@@ -1,0 +1,118 @@
+// The client in a real window: an X server of its own (Xvfb) for the test, the launcher run against it
+// for a few frames with --screenshot. Skipped, with the reason, only where Xvfb cannot start.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/render/Capture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An Xvfb server on a free display number, stopped when the object goes.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            m_Error = std::strerror(errno);
+            return;
+        }
+        m_Pid = ::fork();
+        if (m_Pid == 0) {
+            ::close(fds[0]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        while (::poll(&p, 1, 10000) > 0) {
+            char c;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty())
+            m_Error = "Xvfb did not start (is the package xvfb installed?)";
+        else
+            m_Display = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGTERM);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return m_Display; }
+    const std::string& Error() const { return m_Error; }
+
+private:
+    pid_t m_Pid = -1;
+    std::string m_Display;
+    std::string m_Error;
+};
+
+int RunCommand(const std::string& command, std::string& output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DisplayTest, TheClientDrawsItsStartSceneInAWindowAndCapturesIt) {
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual display: " << display.Error();
+    const fs::path out = fs::path(DISPLAY_OUT_DIR);
+    const fs::path shot = out / "display-screenshot.png";
+    fs::create_directories(out);
+    fs::remove(shot);
+    std::string output;
+    // The GL and X libraries keep some memory to the end of the process: not the client's leaks.
+    const int status =
+        RunCommand("DISPLAY=" + display.Display() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                       CLIENT_EXE + " --frames 8 --data-dir '" + (out / "display-data").string() +
+                       "' --screenshot '" + shot.string() + "'",
+                   output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("in a window"), std::string::npos) << output;
+    std::string error;
+    const auto picture = engine::LoadPng(shot.string(), &error);
+    ASSERT_TRUE(picture) << error << "\n" << output;
+    EXPECT_EQ(picture->width, 1280) << "the window's size";
+    EXPECT_EQ(picture->height, 720) << "the window's size";
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < picture->height; y += 7)
+        for (int x = 0; x < picture->width; x += 7) {
+            const auto p = picture->At(x, y);
+            colours.insert((p.r << 16) | (p.g << 8) | p.b);
+        }
+    EXPECT_GT(colours.size(), 20u) << "the picture is not one flat colour";
+    std::printf("display test screenshot: %s\n", shot.string().c_str());
+}
+
+}  // namespace
