@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
@@ -38,4 +40,39 @@ public:
     // Destroys the battle loop (its Destroy(), then drops it); nothing when there is none. Used when
     // the player leaves or abandons a room.
     static void DestroyMainLoop();
+
+    // --- connection flows (GlobalManagerFlows.cpp) ---
+
+    // Opens the lobby session (counting the connect and installing the lobby time-out handler);
+    // `action` runs on the main thread once the session is open.
+    static void ConnectTcp(std::function<void()> action);
+    // Opens the battle session: setkcpconv over the lobby, then connectkcp over the battle session;
+    // `action` runs once the battle session answers. Installs the battle time-out handler.
+    static void ConnectKcp(std::function<void()> action);
+    // A fresh lobby WebSocket, then a connect with no callback.
+    static void ReConnectTcp();
+    // Measures the lobby round trip: `action` gets the delay in ms and GlobalData::ServerTime becomes
+    // the server's send time plus it. Without a reply nothing happens.
+    static void GetNetDelay(std::function<void(std::int32_t)> action);
+    // The delay of one measurement (all ms): the round trip less half the server's processing time,
+    // halved toward zero and cut to 32 bits.
+    static std::int32_t NetDelay(std::int64_t t0, std::int64_t now, std::int64_t recvtime,
+                                 std::int64_t sendtime);
+    // The lobby / battle time-out handlers that ConnectTcp / ConnectKcp install (main thread).
+    static void OnTcpOutTime();
+    static void OnKcpOutTime();
+
+    // --- failure dialogs, re-login, return to the lobby (GlobalManagerFlows.cpp) ---
+
+    // The network-failure dialog: on the login screen it can only quit, elsewhere it offers re-login.
+    static void ShowReLoginTips();
+    // A one-button dialog with `str` whose button quits the application.
+    static void ShowExitGame(std::string str);
+    // Back to the login screen: leaves the battle scene, stops the music, closes both sessions,
+    // closes the screens and opens the login screen; once it is up, a running battle (its loop
+    // included) is torn down.
+    static void ReLogin();
+    // Loads the lobby scene "scene/Start", then opens the main screen (`action` runs once it is up).
+    static void ShowMain(std::function<void()> action);
+    static void ExitGame();
 };
