@@ -1,12 +1,16 @@
 // The client in a real window: an X server of its own (Xvfb) for the test, the launcher run against it
 // for a few frames with --screenshot. Skipped, with the reason, only where Xvfb cannot start.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +19,8 @@
 #include <unistd.h>
 
 #include "engine/render/Capture.h"
+
+#include "XWindowClose.h"
 
 namespace fs = std::filesystem;
 
@@ -113,6 +119,52 @@ TEST(DisplayTest, TheClientDrawsItsStartSceneInAWindowAndCapturesIt) {
         }
     EXPECT_GT(colours.size(), 20u) << "the picture is not one flat colour";
     std::printf("display test screenshot: %s\n", shot.string().c_str());
+}
+
+TEST(DisplayTest, ClosingTheWindowEndsTheClientCleanlyWithItsSettingsSaved) {
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual display: " << display.Error();
+    const fs::path out = fs::path(DISPLAY_OUT_DIR) / "close";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string log = (out / "client.log").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.Display().c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        const std::string data = (out / "data").string();
+        ::execl(CLIENT_EXE, CLIENT_EXE, "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    std::string why;
+    const bool pressed = PressCloseButton(display.Display(), "Arena", 20000, &why);
+    int status = -1;
+    pid_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (done == 0 && std::chrono::steady_clock::now() < deadline) {
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::stringstream output;
+    output << std::ifstream(log).rdbuf();
+    ASSERT_TRUE(pressed) << why << "\n" << output.str();
+    ASSERT_NE(done, 0) << "the client did not leave after the close request\n" << output.str();
+    ASSERT_TRUE(WIFEXITED(status)) << output.str();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
+    EXPECT_NE(output.str().find("quit requested"), std::string::npos) << output.str();
+    EXPECT_NE(output.str().find("stopped after"), std::string::npos) << output.str();
+    EXPECT_TRUE(fs::exists(out / "data" / "prefs.json")) << "settings saved";
 }
 
 }  // namespace
