@@ -10,6 +10,7 @@
 
 #include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "engine/assets/Asset.h"
 #include "engine/core/Engine.h"
@@ -43,6 +44,8 @@ struct Widget {
 };
 
 void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
+    const int rotateEvery = static_cast<int>(state.range(0));  // 0: none rotated
+    const int widgetCount = static_cast<int>(state.range(1));
     engine::Engine engine;
     engine::Screen::SetSize(1280, 720);
     std::string error;
@@ -59,12 +62,12 @@ void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
     engine::Random::SetSeed(7);
     std::vector<std::shared_ptr<engine::Sprite>> pictures;
     for (int i = 0; i < 8; ++i)
-        pictures.push_back(Picture("p" + std::to_string(i), 64, 64, static_cast<std::uint8_t>(i * 30)));
+        pictures.push_back(Picture(fmt::format("p{}", i), 64, 64, static_cast<std::uint8_t>(i * 30)));
     for (int i = 0; i < 1000; ++i) {
         auto* o = engine::GameObject::Create("sprite");
         o->GetTransform().SetPosition(
             {engine::Random::Range(-6.0f, 6.0f), engine::Random::Range(-3.3f, 3.3f), 0.0f});
-        if (i % 10 == 0)
+        if (rotateEvery > 0 && i % rotateEvery == 0)
             o->GetTransform().SetLocalEulerAngles({0, 0, engine::Random::Range(0.0f, 360.0f)});
         auto* s = o->AddComponent<engine::SpriteRenderer>();
         s->SetSprite(pictures[i % pictures.size()]);
@@ -77,11 +80,11 @@ void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
     engine::TextRasterCache texts;
     const auto panel = Picture("panel", 128, 128, 200);
     std::vector<Widget> widgets;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < widgetCount; ++i) {
         const float x = static_cast<float>((i % 20) * 64), y = static_cast<float>((i / 20) * 48);
         widgets.push_back({{x + 2, y + 2, 60, 44}, nullptr});
         if (i % 2 == 0 && font)
-            widgets.back().label = texts.Get(font, "按钮 " + std::to_string(i));
+            widgets.back().label = texts.Get(font, fmt::format("按钮 {}", i));
     }
     const std::uint64_t canvas =
         engine::RenderOverlays::Add([&](engine::RenderDevice& d, const engine::Camera* c) {
@@ -123,6 +126,13 @@ void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
         TTF_CloseFont(font);
     TTF_Quit();
 }
-BENCHMARK(BM_FrameOf1000SpritesAnd300Widgets)->Unit(benchmark::kMillisecond);
+// The frame as specified (every tenth sprite rotated, 300 widgets), then its parts for comparison.
+BENCHMARK(BM_FrameOf1000SpritesAnd300Widgets)
+    ->ArgNames({"rotate_every", "widgets"})
+    ->Args({10, 300})
+    ->Args({0, 300})
+    ->Args({10, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,7 +111,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::OpenSoftware(int width, int he
         return nullptr;
     }
     std::unique_ptr<SdlRenderDevice> device(new SdlRenderDevice());
-    device->m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // No alpha in the target: pictures are opaque in the end, and blending onto XRGB is the fast path.
+    device->m_Surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!device->m_Surface) {
         Fail(error, fmt::format("cannot make a {}x{} surface: {}", width, height, SDL_GetError()));
         return nullptr;
@@ -200,14 +201,19 @@ void* SdlRenderDevice::TextureFor(const std::shared_ptr<const Sprite>& picture) 
         return nullptr;
     }
     SDL_Texture* texture =
-        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_CreateTexture(m_Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!texture) {
         Log::Warning(fmt::format("render: cannot make a texture of \"{}\" ({}x{}): {}", picture->Name(), w, h,
                                  SDL_GetError()));
         m_Textures->entries.erase(picture.get());
         return nullptr;
     }
-    SDL_UpdateTexture(texture, nullptr, picture->Rgba().data(), w * 4);
+    const std::uint8_t* rgba = picture->Rgba().data();
+    std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < argb.size(); ++i, rgba += 4)
+        argb[i] = (std::uint32_t(rgba[3]) << 24) | (std::uint32_t(rgba[0]) << 16) |
+                  (std::uint32_t(rgba[1]) << 8) | rgba[2];
+    SDL_UpdateTexture(texture, nullptr, argb.data(), w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     entry.texture = texture;
     ++m_Stats.uploads;
