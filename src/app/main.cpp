@@ -31,6 +31,7 @@
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
+#include "data/FileUtilsLookups.h"
 #include "data/HotFixBindings.h"
 
 namespace {
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     auto render = std::make_unique<engine::RenderSystem>(engine, OpenOutput(*options, windowed));
     const bool headless = !windowed;
     InstallHotFixBindings();
+    InstallFileUtilsLookups();
     // Headless runs mix sounds silently: game code sees the same sources playing either way.
     engine::AudioDevice::Open(headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);

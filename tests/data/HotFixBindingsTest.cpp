@@ -1,11 +1,13 @@
-// What hot-fix scripts can read of the game data: item kinds, item rows, the player's counts.
+// What hot-fix scripts and the icon paths read of the game data: item kinds, rows, the player.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "data/FileUtilsLookups.h"
 #include "data/GameConfigManager.h"
 #include "data/HotFixBindings.h"
+#include "foundation/FileUtils.h"
 #include "foundation/HotFixBehaviour.h"
 
 namespace {
@@ -37,6 +39,30 @@ TEST(HotFixBindings, ScriptsReadItemKindsRowsAndThePlayer) {
                         "chunk", &why))
         << why;
     HotFixBehaviour::ClearBinders();
+}
+
+}  // namespace
+
+namespace {
+
+// FileUtils builds the fragment, skin and weapon icons from these rows once the lookups are in.
+TEST(FileUtilsLookups, IconsComeFromTheTableRows) {
+    GameConfigManager& config = GameConfigManager::GetInstance();
+    config.SetTextLoader([](const std::string& path, GameConfigManager::TextAnswer answer) {
+        answer(path == "Json/debris.json" ? std::optional<std::string>(R"([[901, "piece_1"]])")
+                                          : std::nullopt);
+    });
+    auto grid = std::make_shared<TableGrid>(1, 2);
+    grid->SetInt(0, 0, 901);
+    grid->SetInt(0, 1, 9001);
+    config.AddData("debris", grid, 1);
+    config.SetTextLoader(nullptr);
+
+    InstallFileUtilsLookups();
+    EXPECT_EQ(FileUtils::GetItemTexturePath(9, 901), "Textures/ui/debris/piece_1.png");
+    EXPECT_EQ(FileUtils::GetItemTexturePath(9, 902), std::nullopt);
+    EXPECT_EQ(FileUtils::GetItemTexturePath(6, 613), std::nullopt) << "no skin rows";
+    FileUtils::SetRowNames({});
 }
 
 }  // namespace
