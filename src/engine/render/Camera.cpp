@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -17,6 +18,12 @@ std::vector<Camera*>& Live() {
 
 std::uint64_t g_NextSequence = 1;
 
+// Fields written by templates bypass the setters: a size that is not a positive number draws as
+// the default, a viewport value that is not a number as the whole screen's.
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
 }  // namespace
 
 void Camera::SetOrthographicSize(float size) {
@@ -27,9 +34,11 @@ void Camera::SetOrthographicSize(float size) {
 Rect Camera::PixelRect() const {
     const float w = static_cast<float>(Screen::Width());
     const float h = static_cast<float>(Screen::Height());
-    const float x0 = std::clamp(m_Rect.x, 0.0f, 1.0f), y0 = std::clamp(m_Rect.y, 0.0f, 1.0f);
-    const float x1 = std::clamp(m_Rect.x + m_Rect.width, 0.0f, 1.0f);
-    const float y1 = std::clamp(m_Rect.y + m_Rect.height, 0.0f, 1.0f);
+    const float rx = Finite(m_Rect.x, 0.0f), ry = Finite(m_Rect.y, 0.0f);
+    const float rw = Finite(m_Rect.width, 1.0f), rh = Finite(m_Rect.height, 1.0f);
+    const float x0 = std::clamp(rx, 0.0f, 1.0f), y0 = std::clamp(ry, 0.0f, 1.0f);
+    const float x1 = std::clamp(rx + rw, 0.0f, 1.0f);
+    const float y1 = std::clamp(ry + rh, 0.0f, 1.0f);
     return {x0 * w, y0 * h, std::max(x1 - x0, 0.0f) * w, std::max(y1 - y0, 0.0f) * h};
 }
 
@@ -38,14 +47,19 @@ float Camera::Aspect() const {
     return r.height > 0.0f ? r.width / r.height : 1.0f;
 }
 
+float Camera::OrthographicSize() const {
+    return m_OrthographicSize > 0.0f && std::isfinite(m_OrthographicSize) ? m_OrthographicSize : 5.0f;
+}
+
 Bounds Camera::ViewBounds() const {
     const Vector3 c = GetTransform().Position();
-    return {c, {m_OrthographicSize * Aspect(), m_OrthographicSize, 0.0f}};
+    const float size = OrthographicSize();
+    return {c, {size * Aspect(), size, 0.0f}};
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Vector3 c = GetTransform().Position();
-    const float halfH = std::max(m_OrthographicSize, 1e-6f);
+    const float halfH = OrthographicSize();
     const float halfW = halfH * Aspect();
     return {(world.x - c.x + halfW) / (2.0f * halfW), (world.y - c.y + halfH) / (2.0f * halfH),
             world.z - c.z};
@@ -53,7 +67,7 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
     const Vector3 c = GetTransform().Position();
-    const float halfH = std::max(m_OrthographicSize, 1e-6f);
+    const float halfH = OrthographicSize();
     const float halfW = halfH * Aspect();
     return {c.x - halfW + viewport.x * 2.0f * halfW, c.y - halfH + viewport.y * 2.0f * halfH,
             c.z + viewport.z};

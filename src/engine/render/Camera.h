@@ -35,8 +35,9 @@ public:
     Camera() = default;
     Camera(const Camera&) = default;
 
-    // Half the height of the view, world units (> 0; smaller values are refused and leave it).
-    float OrthographicSize() const { return m_OrthographicSize; }
+    // Half the height of the view, world units (> 0; smaller values are refused and leave it; a
+    // template's value that is not a positive number reads as 5).
+    float OrthographicSize() const;
     void SetOrthographicSize(float size);
     // Width over height of the viewport in pixels.
     float Aspect() const;

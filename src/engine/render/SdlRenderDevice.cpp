@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxSide = 16384;
 
 Uint8 Channel(float v) {
+    if (!(v > 0.0f))  // NaN too
+        return 0;
     return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/assets/Template.h"
@@ -63,6 +65,26 @@ TEST_F(RenderTest, AnAtlasRegionIsDrawnAtItsOwnSizeAndClampedToThePicture) {
     EXPECT_FLOAT_EQ(s->GetBounds().Size().x, 16.0f);
     s->SetSprite(nullptr);
     EXPECT_FLOAT_EQ(s->GetBounds().Size().x, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderTest, ATemplatesCameraSizeOrViewportThatIsNoNumberDrawsWithTheDefaults) {
+    engine::RegisterRenderComponents();
+    auto* camera = MakeCamera("Main Camera");
+    const auto* type = engine::ComponentRegistry::Instance().Find(typeid(engine::Camera));
+    ASSERT_NE(type, nullptr);
+    for (const float bad : {-3.0f, 0.0f, std::numeric_limits<float>::infinity()}) {
+        type->ApplyFields(*camera, {{"orthographicSize", bad}, {"rect", {0, 0, 1, 1}}}, nullptr);
+        EXPECT_FLOAT_EQ(camera->OrthographicSize(), 5.0f) << bad;
+    }
+    type->ApplyFields(*camera, {{"rect", {0, 0, 1e38, -1e38}}}, nullptr);
+    const engine::Rect pixels = camera->PixelRect();
+    EXPECT_GE(pixels.width, 0.0f);
+    EXPECT_LE(pixels.width, 200.0f);
+    EXPECT_GE(pixels.height, 0.0f);
 }
 
 }  // namespace
