@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientFixture.h"
+#include "Script.h"
 #include "battle/SyncData.h"
 #include "net/FightRequest.h"
 
@@ -107,6 +108,46 @@ TEST_F(BattleFacadeTest, PushedKeyFramesReachTheQueueInOrder) {
         EXPECT_EQ(queue[i].Time, static_cast<std::int64_t>(i + 1) * 50);
     }
     EXPECT_EQ(SyncData::Instance().NewestFrame, 5);
+}
+
+// The room streams a key frame every 50 ms once started, built from the inputs it received.
+TEST_F(BattleFacadeTest, AStartedRoomStreamsKeyFramesBuiltFromTheInputs) {
+    GlobalManager::SetGameStatus(GameStatus::Loading);
+    FightRequest::RegisterEvent();
+    auto room = std::make_shared<std::shared_ptr<UdpSprotoType::enterarena::response>>();
+    helper().KcpSend<UdpProtocol::enterarena>(
+        std::make_shared<UdpSprotoType::enterarena::request>(), [room](std::any payload) {
+            *room = std::dynamic_pointer_cast<UdpSprotoType::enterarena::response>(
+                std::any_cast<UserHelper::Body>(payload));
+        });
+    ASSERT_TRUE(PumpUntil([&] { return *room != nullptr; }));
+    ASSERT_TRUE((*room)->status());
+    EXPECT_EQ((*room)->status()->size(), 4u);  // the player and three robots
+
+    bool started = false;
+    FightRequest::GameStartRequest({0.0f, 0.0f}, [&] { started = true; });
+    ASSERT_TRUE(PumpUntil([&] { return started; }));
+    GlobalManager::SetGameStatus(GameStatus::Fight);
+    auto& queue = SyncData::Instance().FrameQueue();
+    ASSERT_TRUE(PumpUntil([&] { return queue.size() >= 2; }));
+    EXPECT_EQ(queue.front().Frame, 1);
+    EXPECT_EQ(queue.front().MainClient, testserver::Script::kUid);
+    ASSERT_TRUE(queue.front().NewPlayers);
+    EXPECT_EQ(queue.front().NewPlayers->size(), 4u);
+
+    FightRequest::SendNewJump({1.0f, 2.0f});
+    const PerFrame* jumped = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& frame : queue)
+            if (const auto* action = frame.FindPlayerAction(testserver::Script::kUid);
+                action && (action->actions() & 1))
+                jumped = &frame;
+        return jumped != nullptr;
+    }));
+    EXPECT_EQ(jumped->FindPlayerAction(testserver::Script::kUid)->pos()->y(), 200);
+    for (std::size_t i = 1; i < queue.size(); ++i)
+        EXPECT_EQ(queue[i].Frame, queue[i - 1].Frame + 1);
+    EXPECT_EQ(SyncData::Instance().NewestFrame, queue.back().Frame);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ protected:
             net().SetKcpHeartBeat(true);
     }
 
-    testserver::TestServer server{testserver::Options{0, 0, true}};
+    testserver::TestServer server{testserver::Options{0, 0, true, {}}};
     std::shared_ptr<engine::ManualClock> clock = std::make_shared<engine::ManualClock>(1'000'000);
     engine::Engine engine;
     MessageCenter* pump = nullptr;

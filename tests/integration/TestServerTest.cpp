@@ -1,7 +1,13 @@
 // The loopback server's own rules that the client relies on.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
+
 #include "Script.h"
+#include "TestServer.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
 
@@ -32,6 +38,44 @@ TEST(TestServerScript, UnscriptedMessagesGetTheirEmptyResponse) {
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Errno(), 0);
     EXPECT_TRUE(std::dynamic_pointer_cast<SprotoType::buyitem::response>(reply));
+}
+
+// A world file of its own: its player, and an error that its script asks for.
+TEST(TestServerWorld, AWorldFileGivesThePlayerAndErrorsOnDemand) {
+    const auto path = std::filesystem::temp_directory_path() / "testserver-world-test.json";
+    std::ofstream(path)
+        << R"({"player": {"uid": 7, "name": "seven", "items": [[1, 5]]}, "errors": {"buyitem": 30}})";
+    testserver::World world;
+    std::string why;
+    ASSERT_TRUE(world.Load(path.string(), &why)) << why;
+    std::vector<testserver::Push> pushes;
+    auto user =
+        std::dynamic_pointer_cast<SprotoType::getuser::response>(world.Reply("getuser", nullptr, pushes));
+    ASSERT_TRUE(user);
+    EXPECT_EQ(user->id(), 7);
+    EXPECT_EQ(user->name(), "seven");
+    ASSERT_TRUE(user->item());
+    EXPECT_EQ(user->item()->size(), 1u);
+    EXPECT_TRUE(pushes.empty());  // no mail, no reminder
+    auto refused = world.Reply("buyitem", nullptr, pushes);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Errno(), 30);
+    std::filesystem::remove(path);
+}
+
+TEST(TestServerWorld, AnUnreadableWorldFileStopsTheStart) {
+    const auto path = std::filesystem::temp_directory_path() / "testserver-not-a-world.json";
+    std::ofstream(path) << "[1, 2";
+    for (const std::string& file : {path.string(), std::string("/nonexistent/world.json")}) {
+        engine::LogCapture log;
+        testserver::Options options;
+        options.lobbyPort = options.battlePort = 0;
+        options.worldFile = file;
+        testserver::TestServer server(options);
+        EXPECT_FALSE(server.Start()) << file;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file)) << file;
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

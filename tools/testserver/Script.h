@@ -6,18 +6,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/sproto/ProtocolTable.h"
 #include "platform/sproto/SprotoTypeBase.h"
+
+#include "World.h"
 
 namespace testserver {
 
 class Script {
 public:
-    // The reply body for a request of `entry` (which has a response). Messages without a scripted
-    // answer get their empty response body (errno absent: success).
+    // The reply body for a request of `entry` (which has a response). Lobby messages are answered
+    // from the world (World.h); messages without an answer get their empty response body (errno
+    // absent: success). `pushes`, when given, gets the lobby pushes that follow the reply.
     std::shared_ptr<platform::sproto::SprotoTypeBase> Reply(const platform::sproto::ProtocolEntry& entry,
-                                                            const platform::sproto::SprotoTypeBase* request);
+                                                            const platform::sproto::SprotoTypeBase* request,
+                                                            std::vector<Push>* pushes = nullptr);
+
+    World& GetWorld() { return m_World; }
 
     // The last conversation id handed out by setkcpconv (0 = none yet). Ids run 1 to 0xFFFF and
     // then start again at 1.
@@ -29,6 +36,7 @@ public:
 
 private:
     std::uint32_t m_LastConv = 0;
+    World m_World;
 };
 
 }  // namespace testserver

@@ -13,10 +13,12 @@
 #include "platform/sproto/Rpc.h"
 
 #include "BattleServer.h"
+#include "Room.h"
 #include "Script.h"
 #include "WsServer.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/UdpProtocol.h"
+#include "net/protocol/UdpSprotoType.h"
 
 namespace testserver {
 
@@ -49,6 +51,27 @@ struct TestServer::Impl {
     std::map<std::string, std::shared_ptr<const SprotoTypeBase>, std::less<>> lastBodies;
     std::vector<std::uint32_t> convs;  // battle conversations seen (mirror for other threads)
     Script script;
+    std::unique_ptr<Room> room;  // made once the world is read
+    std::unique_ptr<asio::steady_timer> frameTimer;
+
+    // Every 50 ms: one key frame for each started room (io thread).
+    void ArmFrameTimer() {
+        frameTimer->expires_after(std::chrono::milliseconds(50));
+        frameTimer->async_wait([this](const boost::system::error_code& ec) {
+            if (ec)
+                return;
+            std::vector<std::pair<std::uint32_t, std::shared_ptr<UdpSprotoType::FrameActions>>> frames;
+            {
+                std::lock_guard lock(mutex);
+                frames = room->Step();
+            }
+            for (const auto& [conv, frame] : frames)
+                battle.Send(conv, platform::sproto::EncodeRequest(UdpProtocol::Instance(),
+                                                                  UdpProtocol::syncactions::Tag, frame.get(),
+                                                                  std::nullopt));
+            ArmFrameTimer();
+        });
+    }
 
     // Takes the rule for one request of `name` (counting it down).
     FaultRule TakeFault(std::string_view name) {
@@ -75,21 +98,40 @@ struct TestServer::Impl {
     }
 
     // Answers one request through `send`, applying the fault switch of its message.
-    template <class Send, class CloseFn>
-    void Answer(const platform::sproto::Package& request, bool battleSide, Send send, CloseFn close) {
+    // Answers one request through `send` (pushes that follow it through `push`), applying the
+    // fault switch of its message. conv: the battle conversation (battle side only).
+    template <class Send, class CloseFn, class PushFn>
+    void Answer(const platform::sproto::Package& request, bool battleSide, std::uint32_t conv, Send send,
+                CloseFn close, PushFn push) {
         const std::string_view name = request.entry->name;
         Record(battleSide, name, request.body);
         const FaultRule rule = TakeFault(name);
         if (rule.fault == Fault::Close)
             return close();
+        std::shared_ptr<SprotoTypeBase> roomReply;
+        if (battleSide) {
+            std::lock_guard lock(mutex);
+            roomReply = room->OnRequest(conv, name, request.body.get());
+        }
         if (!request.entry->HasResponse() || !request.session)
             return;
         const std::int64_t session = *request.session;
         std::shared_ptr<SprotoTypeBase> body;
+        std::vector<Push> pushes;
         {
             std::lock_guard lock(mutex);
-            body = script.Reply(*request.entry, request.body.get());
+            body = roomReply ? roomReply : script.Reply(*request.entry, request.body.get(), &pushes);
         }
+        struct PushAfter {
+            std::vector<Push>& pushes;
+            PushFn& push;
+            ~PushAfter() {
+                for (const auto& p : pushes)
+                    push(p);
+            }
+        } after{pushes, push};
+        if (rule.fault != Fault::None)
+            pushes.clear();  // a faulty or late answer brings nothing after it
         switch (rule.fault) {
             case Fault::Silent:
                 return;
@@ -128,8 +170,12 @@ struct TestServer::Impl {
         if (request.kind != platform::sproto::PackageKind::Request)
             return;
         Answer(
-            request, false, [this, id](std::vector<std::uint8_t> b) { lobby.Send(id, std::move(b)); },
-            [this, id] { lobby.Close(id, 1000); });
+            request, false, 0, [this, id](std::vector<std::uint8_t> b) { lobby.Send(id, std::move(b)); },
+            [this, id] { lobby.Close(id, 1000); },
+            [this, id](const Push& p) {
+                lobby.Send(id, platform::sproto::EncodeRequest(Protocol::Instance(), p.tag, p.body.get(),
+                                                               std::nullopt));
+            });
     }
 
     // On the io thread.
@@ -149,11 +195,18 @@ struct TestServer::Impl {
             return;
         // Answers are sent from the io thread (delayed ones come back to it through the timer).
         Answer(
-            request, true,
+            request, true, conv,
             [this, conv](std::vector<std::uint8_t> b) {
                 asio::post(ioc, [this, conv, b = std::move(b)] { battle.Send(conv, b); });
             },
-            [this, conv] { asio::post(ioc, [this, conv] { battle.Forget(conv); }); });
+            [this, conv] {
+                {
+                    std::lock_guard lock(mutex);
+                    room->Forget(conv);
+                }
+                asio::post(ioc, [this, conv] { battle.Forget(conv); });
+            },
+            [](const Push&) {});
     }
 };
 
@@ -167,6 +220,15 @@ TestServer::~TestServer() {
 
 bool TestServer::Start() {
     auto& impl = *m_Impl;
+    if (!impl.options.worldFile.empty()) {
+        std::string why;
+        if (!impl.script.GetWorld().Load(impl.options.worldFile, &why)) {
+            engine::Log::Error("testserver: " + why);
+            return false;
+        }
+    }
+    const World& world = impl.script.GetWorld();
+    impl.room = std::make_unique<Room>(world.Uid(), world.Robots(), world.RoomCoin());
     WsServer::Events events;
     events.onMessage = [&impl](WsServer::ConnId id, std::vector<std::uint8_t> b) {
         impl.OnLobbyMessage(id, std::move(b));
@@ -181,6 +243,8 @@ bool TestServer::Start() {
     }
     impl.work =
         std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(impl.ioc.get_executor());
+    impl.frameTimer = std::make_unique<asio::steady_timer>(impl.ioc);
+    asio::post(impl.ioc, [&impl] { impl.ArmFrameTimer(); });
     impl.thread = std::thread([&impl] { impl.ioc.run(); });
     return true;
 }
@@ -194,6 +258,7 @@ void TestServer::Stop() {
     impl.ioc.stop();
     impl.thread.join();
     impl.battle.Stop();  // the io thread is gone: safe from here
+    impl.frameTimer.reset();
 }
 
 std::uint16_t TestServer::LobbyPort() const {

@@ -45,6 +45,7 @@ struct Options {
     std::uint16_t lobbyPort = 8889;   // 0 picks a free port
     std::uint16_t battlePort = 8964;  // 0 picks a free port
     bool verbose = false;             // log every request by name (never its fields)
+    std::string worldFile;            // the world to answer from; empty: world.json of the sources
 };
 
 class TestServer {

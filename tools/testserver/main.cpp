@@ -1,6 +1,6 @@
 // testserver: the loopback game server for local play.
 //
-//   testserver [--lobby-port N] [--battle-port N] [--seconds N] [--verbose]
+//   testserver [--lobby-port N] [--battle-port N] [--seconds N] [--world FILE] [--verbose]
 //
 // Listens on 127.0.0.1 (defaults 8889 and 8964, 0 picks free ports, printed at start) and runs
 // until interrupted, or for N seconds.
@@ -32,7 +32,9 @@ bool ParsePort(const char* text, std::uint16_t& port) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: testserver [--lobby-port N] [--battle-port N] [--seconds N] [--verbose]\n");
+    std::fprintf(
+        stderr,
+        "usage: testserver [--lobby-port N] [--battle-port N] [--seconds N] [--world FILE] [--verbose]\n");
     return 2;
 }
 
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--seconds" && hasValue) {
             seconds = std::strtol(argv[++i], nullptr, 10);
+        } else if (arg == "--world" && hasValue) {
+            options.worldFile = argv[++i];
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     }
     testserver::TestServer server(options);
     if (!server.Start()) {
-        std::fprintf(stderr, "testserver: cannot bind 127.0.0.1:%u / %u\n", options.lobbyPort,
+        std::fprintf(stderr, "testserver: cannot start on 127.0.0.1:%u / %u (ports taken, or the world file unreadable)\n", options.lobbyPort,
                      options.battlePort);
         return 1;
     }
