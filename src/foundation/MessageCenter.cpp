@@ -18,34 +18,18 @@ std::int64_t MessageCenter::FrameDeltaMs(float frameSeconds) {
 
 void MessageCenter::Awake() {
     auto& helper = UserHelper::GetInstance();
-    m_TcpToken = helper.OnMessageUpdate.Subscribe([queues = m_Queues](const RoundRobinData& item) {
-        Push(queues->m_TcpQueueLock, queues->m_TcpQueue, item);
-    });
-    m_KcpToken = helper.OnKcpSyncUpdateAction.Subscribe([queues = m_Queues](const RoundRobinData& item) {
-        Push(queues->m_KcpQueueLock, queues->m_KcpQueue, item);
-    });
-}
-
-void MessageCenter::Push(std::mutex& lock, std::deque<RoundRobinData>& queue, const RoundRobinData& item) {
-    std::lock_guard guard(lock);
-    queue.push_back(item);
+    m_TcpToken = helper.OnMessageUpdate.Subscribe(
+        [queues = m_Queues](const RoundRobinData& item) { queues->m_TcpQueue.Push(item); });
+    m_KcpToken = helper.OnKcpSyncUpdateAction.Subscribe(
+        [queues = m_Queues](const RoundRobinData& item) { queues->m_KcpQueue.Push(item); });
 }
 
 void MessageCenter::OnMessageUpdate(const RoundRobinData& item) {
-    Push(m_Queues->m_TcpQueueLock, m_Queues->m_TcpQueue, item);
+    m_Queues->m_TcpQueue.Push(item);
 }
 
 void MessageCenter::OnKcpSyncUpdateAction(const RoundRobinData& item) {
-    Push(m_Queues->m_KcpQueueLock, m_Queues->m_KcpQueue, item);
-}
-
-bool MessageCenter::TakeOne(std::mutex& lock, std::deque<RoundRobinData>& queue, RoundRobinData& out) {
-    std::lock_guard guard(lock);
-    if (queue.empty())
-        return false;
-    out = std::move(queue.front());
-    queue.pop_front();
-    return true;
+    m_Queues->m_KcpQueue.Push(item);
 }
 
 void MessageCenter::Update() {
@@ -59,13 +43,13 @@ void MessageCenter::Step(float frameSeconds) {
 
     auto& q = *m_Queues;
     RoundRobinData item;
-    if (TakeOne(q.m_TcpQueueLock, q.m_TcpQueue, item)) {
+    if (q.m_TcpQueue.TryPop(item)) {
         UIManager::GetInstance().ShowBusyingUI(false);  // one busy request has ended
         if (item.Handle)
             item.Handle(std::move(item.Object));
     }
     for (int i = 0; i < kMaxBattleResultsPerFrame; ++i) {
-        if (!TakeOne(q.m_KcpQueueLock, q.m_KcpQueue, item))
+        if (!q.m_KcpQueue.TryPop(item))
             break;
         if (item.Handle)
             item.Handle(std::move(item.Object));
@@ -74,13 +58,11 @@ void MessageCenter::Step(float frameSeconds) {
 }
 
 std::size_t MessageCenter::TcpQueueCount() const {
-    std::lock_guard lock(m_Queues->m_TcpQueueLock);
-    return m_Queues->m_TcpQueue.size();
+    return m_Queues->m_TcpQueue.Size();
 }
 
 std::size_t MessageCenter::KcpQueueCount() const {
-    std::lock_guard lock(m_Queues->m_KcpQueueLock);
-    return m_Queues->m_KcpQueue.size();
+    return m_Queues->m_KcpQueue.Size();
 }
 
 void MessageCenter::OnApplicationPause(bool paused) {

@@ -8,19 +8,17 @@
 // Failure: a callback that throws ends that frame's step (the engine logs it); the item is not run
 // again and the rest waits for the next frames. No lock is held while a callback runs.
 //
-// Thread: OnMessageUpdate / OnKcpSyncUpdateAction from any thread (they only queue, each under its
-// own lock; the two locks are never held together); everything else on the main thread.
-// Lifetime: placed in the start scene on an object that survives scene loads; waking subscribes to
-// UserHelper, destruction unsubscribes and closes both sessions, quitting closes them and clears
-// the callback slots.
+// Thread: OnMessageUpdate / OnKcpSyncUpdateAction from any thread (they only queue); everything else on the
+// main thread. Lifetime: placed in the start scene on an object that survives scene loads; waking subscribes
+// to UserHelper, destruction unsubscribes and closes both sessions, quitting closes them and clears the
+// callback slots.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 
 #include "engine/core/Component.h"
+#include "platform/dispatch/BoundedQueue.h"
 
 #include "net/RoundRobinData.h"
 
@@ -53,14 +51,12 @@ protected:
 private:
     // The queues live apart from the component, shared with the subscriptions, so a raise that
     // started just before the component went away still finds them.
+    // Unbounded: every item is the result of a request or push that the sessions already took in
+    // through their own bounded receive queues, and dropping one would lose a callback.
     struct Queues {
-        std::deque<RoundRobinData> m_TcpQueue;
-        std::deque<RoundRobinData> m_KcpQueue;
-        std::mutex m_TcpQueueLock;
-        std::mutex m_KcpQueueLock;
+        platform::BoundedQueue<RoundRobinData> m_TcpQueue{"lobby results"};
+        platform::BoundedQueue<RoundRobinData> m_KcpQueue{"battle results"};
     };
-    static bool TakeOne(std::mutex& lock, std::deque<RoundRobinData>& queue, RoundRobinData& out);
-    static void Push(std::mutex& lock, std::deque<RoundRobinData>& queue, const RoundRobinData& item);
 
     std::shared_ptr<Queues> m_Queues = std::make_shared<Queues>();
     std::uint64_t m_TcpToken = 0;

@@ -23,16 +23,6 @@ std::string DefaultHost() {
     return settings::kServerHost;
 }
 
-template <class T>
-bool PopFront(std::mutex& lock, std::deque<T>& queue, T& out) {
-    std::lock_guard guard(lock);
-    if (queue.empty())
-        return false;
-    out = std::move(queue.front());
-    queue.pop_front();
-    return true;
-}
-
 }  // namespace
 
 NetWorkManager& NetWorkManager::GetInstance() {
@@ -41,11 +31,56 @@ NetWorkManager& NetWorkManager::GetInstance() {
     return *instance;
 }
 
+NetWorkManager::SessionState::SessionState(const char* name, const platform::sproto::ProtocolTable& table,
+                                           bool battle)
+    : Name(name),
+      Battle(battle),
+      Rpc(table),
+      ReqQueue(std::string(name) + " requests"),
+      ResQueue(std::string(name) + " packages", kReceiveQueueCapacity) {}
+
+void NetWorkManager::SessionState::Reset() {
+    ConnetFlag.store(false);
+    IsHeartBeat.store(false);
+    HeartTime.store(kNoStamp);
+    ConnectTime.store(kNoStamp);
+    {
+        std::lock_guard lock(HandleLock);
+        HandleList.clear();
+    }
+    {
+        std::lock_guard lock(ReqQueueLock);
+        ReqQueue.Clear();
+    }
+    Rpc.ForgetSessions();
+}
+
+std::size_t NetWorkManager::SessionState::HandleCount() const {
+    std::lock_guard lock(HandleLock);
+    return HandleList.size();
+}
+
+void NetWorkManager::SessionState::AddHandler(std::int64_t session, MessageHandler handler) {
+    std::lock_guard lock(HandleLock);
+    HandleList.push_back(HandleData{session, std::move(handler)});
+}
+
+MessageHandler NetWorkManager::SessionState::TakeHandler(std::int64_t session) {
+    std::lock_guard lock(HandleLock);
+    const auto it = std::find_if(HandleList.begin(), HandleList.end(),
+                                 [&](const HandleData& h) { return h.Session == session; });
+    if (it == HandleList.end())
+        return nullptr;
+    MessageHandler handler = std::move(it->Handle);
+    HandleList.erase(it);
+    return handler;
+}
+
 NetWorkManager::NetWorkManager()
     : m_TcpPort(settings::kLobbyPort),
       m_KcpPort(static_cast<std::uint16_t>(settings::kBattlePort)),
-      _client(Protocol::Instance()),
-      _udpclient(UdpProtocol::Instance()),
+      m_Tcp("lobby", Protocol::Instance(), false),
+      m_Kcp("battle", UdpProtocol::Instance(), true),
       m_StrHost(DefaultHost()) {
     Init();
 }
@@ -85,7 +120,7 @@ std::shared_ptr<platform::websocket::WebSocketClient> NetWorkManager::Socket() c
 void NetWorkManager::Init() {
     if (Socket()) {
         // A second Init: the old socket and its thread go first, nothing else is reset.
-        if (m_ConnetFlag.load())
+        if (m_Tcp.ConnetFlag.load())
             DisConnect();
         StopSocketThread();
     }
@@ -107,8 +142,8 @@ void NetWorkManager::Init() {
 
 void NetWorkManager::Connect() {
     StopSocketThread();
-    m_ConnetFlag.store(true);
-    m_TcpHeartTime.store(kNoStamp);
+    m_Tcp.ConnetFlag.store(true);
+    m_Tcp.HeartTime.store(kNoStamp);
     if (auto socket = Socket())
         socket->ConnectAsync();
     std::lock_guard lock(m_ThreadLock);
@@ -136,19 +171,7 @@ void NetWorkManager::StopSocketThread() {
 
 void NetWorkManager::DisConnect() {
     KcpDisConnect();
-    m_ConnetFlag.store(false);
-    m_IsTcpHeartBeat.store(false);
-    m_TcpHeartTime.store(kNoStamp);
-    m_TcpConnectTime.store(kNoStamp);
-    {
-        std::lock_guard lock(m_TcpHandleLock);
-        m_TcpHandleList.clear();
-    }
-    {
-        std::lock_guard lock(m_ReqQueueLock);
-        m_ReqQueue.clear();
-    }
-    _client.ForgetSessions();
+    m_Tcp.Reset();
     if (auto socket = Socket()) {
         const auto state = socket->State();
         if (state == platform::websocket::ReadyState::Open ||
@@ -176,16 +199,13 @@ void NetWorkManager::KcpInit(std::uint32_t conv) {
     }
     if (old)
         old->Close();
-    m_KcpHeartTime.store(kNoStamp);
-    m_KcpConnetFlag.store(true);
+    m_Kcp.HeartTime.store(kNoStamp);
+    m_Kcp.ConnetFlag.store(true);
     engine::Log::Info("aaaaaaaaaaaaaa==kcp init");
 }
 
 void NetWorkManager::KcpDisConnect() {
-    m_KcpConnetFlag.store(false);
-    m_IsKcpHeartBeat.store(false);
-    m_KcpHeartTime.store(kNoStamp);
-    m_KcpConnectTime.store(kNoStamp);
+    m_Kcp.ConnetFlag.store(false);
     std::unique_ptr<UdpSocket> old;
     {
         std::lock_guard lock(m_KcpClientLock);
@@ -193,19 +213,11 @@ void NetWorkManager::KcpDisConnect() {
     }
     if (old)
         old->Close();
-    {
-        std::lock_guard lock(m_KcpHandleLock);
-        m_KcpHandleList.clear();
-    }
-    {
-        std::lock_guard lock(m_KcpReqQueueLock);
-        m_KcpReqQueue.clear();
-    }
-    _udpclient.ForgetSessions();
+    m_Kcp.Reset();
 }
 
 bool NetWorkManager::IsConneted() const {
-    if (!m_ConnetFlag.load())
+    if (!m_Tcp.ConnetFlag.load())
         return false;
     const auto socket = Socket();
     if (!socket)
@@ -216,52 +228,43 @@ bool NetWorkManager::IsConneted() const {
 }
 
 void NetWorkManager::SetKcpHeartBeat(bool on) {
-    m_KcpHeartTime.store(kNoStamp);
-    m_KcpConnectTime.store(kNoStamp);
-    m_IsKcpHeartBeat.store(on);
+    m_Kcp.HeartTime.store(kNoStamp);
+    m_Kcp.ConnectTime.store(kNoStamp);
+    m_Kcp.IsHeartBeat.store(on);
 }
 
 void NetWorkManager::AddRequest(std::int64_t tag, Body body, bool addSession, MessageHandler handler) {
     if (!IsConneted())
         return;
-    QueueRequest(false, tag, std::move(body), addSession, std::move(handler));
+    QueueRequest(m_Tcp, tag, std::move(body), addSession, std::move(handler));
 }
 
 void NetWorkManager::KcpSend(std::int64_t tag, Body body, bool addSession, MessageHandler handler) {
     if (!IsKcpConneted())
         return;
-    QueueRequest(true, tag, std::move(body), addSession, std::move(handler));
+    QueueRequest(m_Kcp, tag, std::move(body), addSession, std::move(handler));
 }
 
-void NetWorkManager::QueueRequest(bool battle, std::int64_t tag, Body body, bool addSession,
+void NetWorkManager::QueueRequest(SessionState& s, std::int64_t tag, Body body, bool addSession,
                                   MessageHandler handler) {
-    auto& queueLock = battle ? m_KcpReqQueueLock : m_ReqQueueLock;
-    auto& queue = battle ? m_KcpReqQueue : m_ReqQueue;
-    auto& session = battle ? m_UdpSession : m_Session;
-    auto& stamp = battle ? m_KcpConnectTime : m_TcpConnectTime;
-    auto& rpc = battle ? _udpclient : _client;
-    std::lock_guard lock(queueLock);
+    std::lock_guard lock(s.ReqQueueLock);
     RequestData request;
     try {
-        request.Data =
-            rpc.Request(tag, body.get(), addSession ? std::optional<std::int64_t>(session) : std::nullopt);
+        request.Data = s.Rpc.Request(tag, body.get(),
+                                     addSession ? std::optional<std::int64_t>(s.Session) : std::nullopt);
     } catch (const std::exception& e) {
         engine::Log::Error(fmt::format("request {} not sent: {}", tag, e.what()));
         return;
     }
     if (addSession) {
         std::int64_t none = kNoStamp;
-        stamp.compare_exchange_strong(none, NowSeconds());
-        if (handler) {
-            auto& handleLock = battle ? m_KcpHandleLock : m_TcpHandleLock;
-            auto& list = battle ? m_KcpHandleList : m_TcpHandleList;
-            std::lock_guard handles(handleLock);
-            list.push_back(HandleData{session, std::move(handler)});
-        }
+        s.ConnectTime.compare_exchange_strong(none, NowSeconds());
+        if (handler)
+            s.AddHandler(s.Session, std::move(handler));
     }
-    request.Session = session;
-    queue.push_back(std::move(request));
-    ++session;
+    request.Session = s.Session;
+    s.ReqQueue.Push(std::move(request));
+    ++s.Session;
 }
 
 void NetWorkManager::TcpHeartBeat() {
@@ -283,22 +286,12 @@ void NetWorkManager::AddResHandler(std::type_index type, MessageHandler handler)
 
 void NetWorkManager::SetTcpOutTimeAction(std::function<void()> action) {
     std::lock_guard lock(m_ActionLock);
-    TcpOutTimeAction = std::move(action);
+    m_Tcp.OutTimeAction = std::move(action);
 }
 
 void NetWorkManager::SetKcpOutTimeAction(std::function<void()> action) {
     std::lock_guard lock(m_ActionLock);
-    KcpOutTimeAction = std::move(action);
-}
-
-std::size_t NetWorkManager::TcpHandleCount() const {
-    std::lock_guard lock(m_TcpHandleLock);
-    return m_TcpHandleList.size();
-}
-
-std::size_t NetWorkManager::KcpHandleCount() const {
-    std::lock_guard lock(m_KcpHandleLock);
-    return m_KcpHandleList.size();
+    m_Kcp.OutTimeAction = std::move(action);
 }
 
 bool NetWorkManager::WaitForPasses(std::uint64_t count, std::chrono::milliseconds timeout) const {
@@ -309,7 +302,7 @@ bool NetWorkManager::WaitForPasses(std::uint64_t count, std::chrono::millisecond
 // ---- socket thread ----
 
 void NetWorkManager::SocketThreadMain(std::uint64_t generation) {
-    while (m_ConnetFlag.load() && m_Generation.load() == generation) {
+    while (m_Tcp.ConnetFlag.load() && m_Generation.load() == generation) {
         try {
             RunPass();
         } catch (const std::exception& e) {
@@ -333,37 +326,37 @@ void NetWorkManager::RunPass() {
 }
 
 void NetWorkManager::AdvanceKcp() {
-    if (!m_KcpConnetFlag.load())
+    if (!m_Kcp.ConnetFlag.load())
         return;
     std::lock_guard lock(m_KcpClientLock);
     if (m_KcpClient)
         m_KcpClient->Update();
 }
 
+bool NetWorkManager::HasKcpClient() const {
+    std::lock_guard lock(m_KcpClientLock);
+    return m_KcpClient != nullptr;
+}
+
 void NetWorkManager::SendStep() {
     const std::int64_t now = NowSeconds();
-    const std::int64_t tcpBeat = m_TcpHeartTime.load();
-    if (m_IsTcpHeartBeat.load() && (tcpBeat == kNoStamp || now - tcpBeat > HeartTime)) {
-        m_TcpHeartTime.store(now);
+    const std::int64_t tcpBeat = m_Tcp.HeartTime.load();
+    if (m_Tcp.IsHeartBeat.load() && (tcpBeat == kNoStamp || now - tcpBeat > HeartTime)) {
+        m_Tcp.HeartTime.store(now);
         TcpHeartBeat();
     }
     RequestData request;
-    if (PopFront(m_ReqQueueLock, m_ReqQueue, request))
+    if (m_Tcp.ReqQueue.TryPop(request))
         SendLobbyPackage(std::move(request.Data));
 
-    if (!m_KcpConnetFlag.load())
+    if (!m_Kcp.ConnetFlag.load())
         return;
-    const std::int64_t kcpBeat = m_KcpHeartTime.load();
-    bool hasTransport;
-    {
-        std::lock_guard lock(m_KcpClientLock);
-        hasTransport = m_KcpClient != nullptr;
-    }
-    if ((kcpBeat == kNoStamp || now - kcpBeat > 20) && m_IsKcpHeartBeat.load() && hasTransport) {
-        m_KcpHeartTime.store(now);
+    const std::int64_t kcpBeat = m_Kcp.HeartTime.load();
+    if ((kcpBeat == kNoStamp || now - kcpBeat > 20) && m_Kcp.IsHeartBeat.load() && HasKcpClient()) {
+        m_Kcp.HeartTime.store(now);
         KcpHeartBeat();  // the stamp moves even while the pause suppresses the beat
     }
-    if (PopFront(m_KcpReqQueueLock, m_KcpReqQueue, request)) {
+    if (m_Kcp.ReqQueue.TryPop(request)) {
         std::lock_guard lock(m_KcpClientLock);
         if (m_KcpClient)
             m_KcpClient->Send(request.Data);
@@ -377,127 +370,79 @@ void NetWorkManager::SendLobbyPackage(std::vector<std::uint8_t> bytes) {
     // The connection is gone under us: end the session and tell the player (error slot).
     const std::string what = "send failed: the lobby connection is not open";
     engine::Log::Error("Socket was Closed,Error=" + what);
-    if (m_ConnetFlag.load())
+    if (m_Tcp.ConnetFlag.load())
         DisConnect();
     OnSocketError.Raise(std::any(what));
 }
 
+// Runs the session's time-out action once more than `limit` seconds passed since its stamp.
+void NetWorkManager::CheckOutTime(SessionState& s, std::int64_t now, std::int64_t limit) {
+    const std::int64_t stamp = s.ConnectTime.load();
+    if (stamp == kNoStamp || now - stamp <= limit)
+        return;
+    std::function<void()> action;
+    {
+        std::lock_guard lock(m_ActionLock);
+        action = s.OutTimeAction;
+    }
+    if (action) {
+        action();
+        s.ConnectTime.store(kNoStamp);
+    }
+}
+
 void NetWorkManager::ReceiveStep() {
     const std::int64_t now = NowSeconds();
-    const std::int64_t tcpStamp = m_TcpConnectTime.load();
-    if (m_ConnetFlag.load() && tcpStamp != kNoStamp && now - tcpStamp > OutTime + 1) {
-        std::function<void()> action;
-        {
-            std::lock_guard lock(m_ActionLock);
-            action = TcpOutTimeAction;
-        }
-        if (action) {
-            action();
-            m_TcpConnectTime.store(kNoStamp);
-        }
-    }
+    if (m_Tcp.ConnetFlag.load())
+        CheckOutTime(m_Tcp, now, OutTime + 1);
     ResponseData package;
-    if (PopFront(m_ResQueueLock, m_ResQueue, package))
-        DispatchLobby(package.Data);
+    if (m_Tcp.ResQueue.TryPop(package))
+        Dispatch(m_Tcp, package.Data);
 
-    if (!m_KcpConnetFlag.load())
+    if (!m_Kcp.ConnetFlag.load())
         return;
-    bool hasTransport;
-    {
-        std::lock_guard lock(m_KcpClientLock);
-        hasTransport = m_KcpClient != nullptr;
-    }
-    const std::int64_t kcpStamp = m_KcpConnectTime.load();
-    if (hasTransport && kcpStamp != kNoStamp && now - kcpStamp > OutTime) {
-        std::function<void()> action;
-        {
-            std::lock_guard lock(m_ActionLock);
-            action = KcpOutTimeAction;
-        }
-        if (action) {
-            action();
-            m_KcpConnectTime.store(kNoStamp);
-        }
-    }
-    if (PopFront(m_KcpResQueueLock, m_KcpResQueue, package))
-        DispatchBattle(package.Data);
+    if (HasKcpClient())
+        CheckOutTime(m_Kcp, now, OutTime);
+    if (m_Kcp.ResQueue.TryPop(package))
+        Dispatch(m_Kcp, package.Data);
 }
 
 // A package that does not decode, or a reply to a session nobody waits for, is logged and dropped;
 // the thread goes on with the next pass.
-void NetWorkManager::DispatchLobby(const std::vector<std::uint8_t>& bytes) {
+void NetWorkManager::Dispatch(SessionState& s, const std::vector<std::uint8_t>& bytes) {
     platform::sproto::Package package;
     try {
-        package = _client.Dispatch(bytes);
+        package = s.Rpc.Dispatch(bytes);
     } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("lobby package dropped ({} bytes): {}", bytes.size(), e.what()));
+        engine::Log::Error(fmt::format("{} package dropped ({} bytes): {}", s.Name, bytes.size(), e.what()));
         return;
     }
+    if (s.Battle)
+        s.ConnectTime.store(kNoStamp);  // any battle package, push or reply, clears the stamp
     if (package.kind == platform::sproto::PackageKind::Request) {
         PushPath(package.body);
     } else {
-        TcpReplyPath(package.body, package.session.value_or(-1));
+        ReplyPath(s, package.body, package.session.value_or(-1));
     }
 }
 
-void NetWorkManager::DispatchBattle(const std::vector<std::uint8_t>& bytes) {
-    platform::sproto::Package package;
-    try {
-        package = _udpclient.Dispatch(bytes);
-    } catch (const std::exception& e) {
-        engine::Log::Error(fmt::format("battle package dropped ({} bytes): {}", bytes.size(), e.what()));
-        return;
-    }
-    m_KcpConnectTime.store(kNoStamp);  // any battle package, push or reply, clears the stamp
-    if (package.kind == platform::sproto::PackageKind::Request) {
-        PushPath(package.body);
-    } else {
-        KcpReplyPath(package.body, package.session.value_or(-1));
-    }
-}
-
-MessageHandler NetWorkManager::TakeHandler(std::mutex& lock, std::vector<HandleData>& list,
-                                           std::int64_t session) {
-    std::lock_guard guard(lock);
-    const auto it =
-        std::find_if(list.begin(), list.end(), [&](const HandleData& h) { return h.Session == session; });
-    if (it == list.end())
-        return nullptr;
-    MessageHandler handler = std::move(it->Handle);
-    list.erase(it);
-    return handler;
-}
-
-void NetWorkManager::TcpReplyPath(const Body& body, std::int64_t session) {
-    m_TcpConnectTime.store(kNoStamp);
-    if (!body) {
-        TakeHandler(m_TcpHandleLock, m_TcpHandleList, session);
-        return;
-    }
+void NetWorkManager::ReplyPath(SessionState& s, const Body& body, std::int64_t session) {
+    if (!s.Battle)
+        s.ConnectTime.store(kNoStamp);  // every lobby reply clears the stamp first
     // The handler leaves the list either way: an error reply never reaches it.
-    const MessageHandler handler = TakeHandler(m_TcpHandleLock, m_TcpHandleList, session);
-    const std::int64_t code = body->Errno();
-    if (code != 0) {
-        RaiseRequestError(code);
-        return;
-    }
-    if (handler)
-        RunHandler(handler, body, "reply handler");
-}
-
-void NetWorkManager::KcpReplyPath(const Body& body, std::int64_t session) {
-    const MessageHandler handler = TakeHandler(m_KcpHandleLock, m_KcpHandleList, session);
+    const MessageHandler handler = s.TakeHandler(session);
     if (!body)
         return;
     const std::int64_t code = body->Errno();
     if (code != 0) {
-        if (std::find(IgnoreErrorCodes.begin(), IgnoreErrorCodes.end(), code) != IgnoreErrorCodes.end())
+        if (s.Battle &&
+            std::find(IgnoreErrorCodes.begin(), IgnoreErrorCodes.end(), code) != IgnoreErrorCodes.end())
             return;
         RaiseRequestError(code);
         return;
     }
     if (handler)
-        RunHandler(handler, body, "battle reply handler");
+        RunHandler(handler, body, s.Battle ? "battle reply handler" : "reply handler");
 }
 
 void NetWorkManager::PushPath(const Body& body) {
@@ -537,8 +482,7 @@ void NetWorkManager::RunHandler(const MessageHandler& handler, const Body& body,
 void NetWorkManager::OnKcpMessage(std::vector<std::uint8_t> bytes) {
     if (bytes.empty() || !IsConneted())
         return;
-    std::lock_guard lock(m_KcpResQueueLock);
-    m_KcpResQueue.push_back(ResponseData{std::move(bytes)});
+    m_Kcp.ResQueue.Push(ResponseData{std::move(bytes)});
 }
 
 // ---- WebSocket events (its I/O thread) ----
@@ -549,13 +493,12 @@ void NetWorkManager::OnOpen() {
 }
 
 void NetWorkManager::OnMessage(std::vector<std::uint8_t> bytes) {
-    std::lock_guard lock(m_ResQueueLock);
-    m_ResQueue.push_back(ResponseData{std::move(bytes)});
+    m_Tcp.ResQueue.Push(ResponseData{std::move(bytes)});
 }
 
 void NetWorkManager::OnError(const std::string& what) {
     engine::Log::Error("Socket was Closed,Error=" + what);
-    if (m_ConnetFlag.load())
+    if (m_Tcp.ConnetFlag.load())
         DisConnect();
     OnSocketError.Raise(std::any(what));
 }
@@ -563,7 +506,7 @@ void NetWorkManager::OnError(const std::string& what) {
 void NetWorkManager::OnClose(const platform::websocket::CloseEvent& event) {
     engine::Log::Info(fmt::format("Socket was Closed (status {})", event.code));
     // A close the client did not ask for (its flag is still on): end the session and tell the player.
-    if (m_ConnetFlag.load()) {
+    if (m_Tcp.ConnetFlag.load()) {
         DisConnect();
         OnSocketClose.Raise(std::any());
     }

@@ -29,7 +29,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +39,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "platform/dispatch/BoundedQueue.h"
 #include "platform/sproto/Rpc.h"
 
 #include "net/HandleData.h"
@@ -82,9 +82,9 @@ public:
     // True when the WebSocket is open (or closing) and the lobby flag is set. Any thread.
     bool IsConneted() const;
     // The battle flag. Any thread.
-    bool IsKcpConneted() const { return m_KcpConnetFlag.load(); }
+    bool IsKcpConneted() const { return m_Kcp.ConnetFlag.load(); }
 
-    void SetTcpHeartBeat(bool on) { m_IsTcpHeartBeat.store(on); }
+    void SetTcpHeartBeat(bool on) { m_Tcp.IsHeartBeat.store(on); }
     // Clears the battle heartbeat and time-out stamps, then switches the battle heartbeat.
     void SetKcpHeartBeat(bool on);
 
@@ -152,14 +152,48 @@ public:
     void Shutdown();
 
     // Diagnostics for tests (any thread).
-    std::int64_t TcpConnectTime() const { return m_TcpConnectTime.load(); }
-    std::int64_t KcpConnectTime() const { return m_KcpConnectTime.load(); }
-    std::size_t TcpHandleCount() const;
-    std::size_t KcpHandleCount() const;
+    std::int64_t TcpConnectTime() const { return m_Tcp.ConnectTime.load(); }
+    std::int64_t KcpConnectTime() const { return m_Kcp.ConnectTime.load(); }
+    std::size_t TcpHandleCount() const { return m_Tcp.HandleCount(); }
+    std::size_t KcpHandleCount() const { return m_Kcp.HandleCount(); }
 
     static constexpr std::int64_t kNoStamp = -1;
+    // Received packages held per session before the socket thread decodes them (one per pass);
+    // more are dropped and counted.
+    static constexpr std::size_t kReceiveQueueCapacity = 1024;
 
 private:
+    // One session: the lobby's and the battle's have the same parts and differ only in the
+    // values below and in which transport they use.
+    struct SessionState {
+        SessionState(const char* name, const platform::sproto::ProtocolTable& table, bool battle);
+
+        const char* Name;   // "lobby" / "battle", for log lines
+        const bool Battle;  // the battle session (time-outs on any package, ignored error codes)
+        platform::sproto::RpcClient Rpc;
+
+        std::mutex ReqQueueLock;   // orders encoding, numbering and queueing of requests
+        std::int64_t Session = 0;  // the next session number, under ReqQueueLock
+        platform::BoundedQueue<RequestData> ReqQueue;
+        platform::BoundedQueue<ResponseData> ResQueue;
+
+        std::atomic<bool> ConnetFlag{false};
+        std::atomic<bool> IsHeartBeat{false};
+        std::atomic<std::int64_t> HeartTime{kNoStamp};
+        std::atomic<std::int64_t> ConnectTime{kNoStamp};
+
+        mutable std::mutex HandleLock;
+        std::vector<HandleData> HandleList;   // under HandleLock
+        std::function<void()> OutTimeAction;  // under the manager's m_ActionLock
+
+        // Flags and stamps cleared, waiting handlers and unsent requests dropped.
+        void Reset();
+        std::size_t HandleCount() const;
+        void AddHandler(std::int64_t session, MessageHandler handler);
+        // Removes and returns the handler waiting for session (none when nobody waits).
+        MessageHandler TakeHandler(std::int64_t session);
+    };
+
     NetWorkManager();
 
     std::shared_ptr<platform::websocket::WebSocketClient> Socket() const;
@@ -170,24 +204,23 @@ private:
     void AdvanceKcp();
     void SendStep();
     void ReceiveStep();
+    bool HasKcpClient() const;
     void SendLobbyPackage(std::vector<std::uint8_t> bytes);
-    void DispatchLobby(const std::vector<std::uint8_t>& bytes);
-    void DispatchBattle(const std::vector<std::uint8_t>& bytes);
-    void TcpReplyPath(const Body& body, std::int64_t session);
-    void KcpReplyPath(const Body& body, std::int64_t session);
+    void CheckOutTime(SessionState& s, std::int64_t now, std::int64_t limit);
+    void Dispatch(SessionState& s, const std::vector<std::uint8_t>& bytes);
+    void ReplyPath(SessionState& s, const Body& body, std::int64_t session);
     void PushPath(const Body& body);
     void RaiseRequestError(std::int64_t code);
     void RunHandler(const MessageHandler& handler, const Body& body, const char* what);
-    static MessageHandler TakeHandler(std::mutex& lock, std::vector<HandleData>& list, std::int64_t session);
-    void QueueRequest(bool battle, std::int64_t tag, Body body, bool addSession, MessageHandler handler);
+    void QueueRequest(SessionState& s, std::int64_t tag, Body body, bool addSession, MessageHandler handler);
 
     void OnOpen();
     void OnMessage(std::vector<std::uint8_t> bytes);
     void OnError(const std::string& what);
     void OnClose(const platform::websocket::CloseEvent& event);
 
-    platform::sproto::RpcClient _client;
-    platform::sproto::RpcClient _udpclient;
+    SessionState m_Tcp;  // the lobby session (WebSocket)
+    SessionState m_Kcp;  // the battle session (KCP over UDP)
 
     mutable std::mutex m_ConfigLock;  // guards m_StrHost, m_Clock
     std::string m_StrHost;
@@ -204,27 +237,10 @@ private:
     std::thread m_TcpThread;
     std::atomic<std::uint64_t> m_Generation{0};
 
-    std::int64_t m_Session = 0;     // under m_ReqQueueLock
-    std::int64_t m_UdpSession = 0;  // under m_KcpReqQueueLock
-    std::atomic<bool> m_ConnetFlag{false};
-    std::atomic<bool> m_KcpConnetFlag{false};
-    std::atomic<bool> m_IsTcpHeartBeat{false};
-    std::atomic<bool> m_IsKcpHeartBeat{false};
-    std::atomic<std::int64_t> m_TcpHeartTime{kNoStamp};
-    std::atomic<std::int64_t> m_KcpHeartTime{kNoStamp};
-    std::atomic<std::int64_t> m_TcpConnectTime{kNoStamp};
-    std::atomic<std::int64_t> m_KcpConnectTime{kNoStamp};
-
-    std::deque<RequestData> m_ReqQueue, m_KcpReqQueue;
-    std::deque<ResponseData> m_ResQueue, m_KcpResQueue;
-    std::mutex m_ReqQueueLock, m_ResQueueLock, m_KcpReqQueueLock, m_KcpResQueueLock;
-    std::vector<HandleData> m_TcpHandleList, m_KcpHandleList;
-    mutable std::mutex m_TcpHandleLock, m_KcpHandleLock;
     std::map<std::type_index, MessageHandler> m_PushHandleDict;
     std::mutex m_PushHandleLock;
 
-    std::mutex m_ActionLock;  // guards the two actions
-    std::function<void()> TcpOutTimeAction, KcpOutTimeAction;
+    std::mutex m_ActionLock;  // guards the two sessions' OutTimeAction
 
     std::atomic<std::uint64_t> m_Passes{0};
     mutable std::mutex m_PassLock;

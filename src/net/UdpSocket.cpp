@@ -57,6 +57,12 @@ bool TimeReached(std::uint32_t now, std::uint32_t when) {
 
 }  // namespace
 
+void UdpSocket::ApplyTuning(platform::Kcp& kcp) {
+    kcp.SetNoDelay(kNoDelay, kInterval, kFastResend, kNoCongestionWindow);
+    kcp.SetMinRto(kMinRto);
+    kcp.SetWindowSize(kSendWindow, kReceiveWindow);
+}
+
 UdpSocket::UdpSocket(EventHandler handler) : evHandler(std::move(handler)) {}
 
 UdpSocket::~UdpSocket() {
@@ -113,9 +119,7 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
         engine::Log::Error("Battle UDP socket not connected: " + error);
 
     mKcp = std::make_unique<platform::Kcp>(conv, [this](std::span<const std::uint8_t> d) { Output(d); });
-    mKcp->SetNoDelay(kNoDelay, kInterval, kFastResend, kNoCongestionWindow);
-    mKcp->SetMinRto(kMinRto);
-    mKcp->SetWindowSize(kSendWindow, kReceiveWindow);
+    ApplyTuning(*mKcp);
     mNeedUpdateFlag = false;
     mNextUpdateTime = 0;
     mUpdatedOnce = false;

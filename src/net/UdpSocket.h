@@ -50,7 +50,12 @@ public:
     static constexpr int kNoCongestionWindow = 1;
     static constexpr int kSendWindow = 128;     // segments
     static constexpr int kReceiveWindow = 128;  // segments
-    static constexpr std::size_t kRecvQueueCapacity = 128;
+    // Datagrams held between two advances; more are dropped (a pass drains every 20 ms, the
+    // server sends one key frame every 50 ms).
+    static constexpr std::size_t kRecvQueueCapacity = 1024;
+
+    // Applies the tuning above to a KCP state (the loopback server tunes its side the same way).
+    static void ApplyTuning(platform::Kcp& kcp);
 
     explicit UdpSocket(EventHandler evHandler);
     ~UdpSocket();
@@ -105,7 +110,7 @@ private:
     void DeliverMessages();
 
     EventHandler evHandler;
-    platform::DatagramQueue mRecvQueue{kRecvQueueCapacity};
+    platform::DatagramQueue mRecvQueue{kRecvQueueCapacity, "battle datagrams"};
     std::unique_ptr<platform::AsyncUdpSocket> mUdpClient;  // after mRecvQueue: it pushes into it
     std::unique_ptr<platform::Kcp> mKcp;
     bool mNeedUpdateFlag = false;

@@ -2,6 +2,8 @@
 
 #include <boost/asio/ip/address.hpp>
 
+#include "net/UdpSocket.h"
+
 namespace testserver {
 
 namespace asio = boost::asio;
@@ -55,11 +57,10 @@ void BattleServer::Receive() {
 }
 
 void BattleServer::OnDatagram(std::size_t size) {
-    if (size < platform::kKcpHeaderSize)
+    const auto header = platform::DecodeKcpHeader(std::span<const std::uint8_t>(m_Buffer.data(), size));
+    if (!header)
         return;
-    const std::uint32_t conv =
-        static_cast<std::uint32_t>(m_Buffer[0]) | (static_cast<std::uint32_t>(m_Buffer[1]) << 8) |
-        (static_cast<std::uint32_t>(m_Buffer[2]) << 16) | (static_cast<std::uint32_t>(m_Buffer[3]) << 24);
+    const std::uint32_t conv = header->conv;
     Conversation& c = Open(conv, m_From);
     c.peer = m_From;
     c.kcp->Input(std::span<const std::uint8_t>(m_Buffer.data(), size));
@@ -80,8 +81,7 @@ BattleServer::Conversation& BattleServer::Open(std::uint32_t conv, const udp::en
         error_code ignored;
         m_Socket.send_to(asio::buffer(datagram.data(), datagram.size()), found->second.peer, 0, ignored);
     });
-    c.kcp->SetNoDelay(1, 10, 2, 1);
-    c.kcp->SetWindowSize(128, 128);
+    UdpSocket::ApplyTuning(*c.kcp);
     return m_Conversations.emplace(conv, std::move(c)).first->second;
 }
 

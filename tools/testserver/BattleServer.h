@@ -1,7 +1,6 @@
 // The battle side of the loopback server: one UDP socket on 127.0.0.1 and one KCP conversation per
-// conversation id that a datagram names, tuned like the client's (no delay, 10 ms interval, fast
-// resend 2, no congestion window, 128-segment windows). Knows nothing of the game: whole KCP
-// messages in, whole KCP messages out.
+// conversation id that a datagram names, with the client's own tuning (UdpSocket::ApplyTuning).
+// Knows nothing of the game: whole KCP messages in, whole KCP messages out.
 //
 // Thread: everything runs on the io_context given at construction (one thread); call Start before
 // that thread runs, and Send/Forget/Conversations from inside it (post to it from elsewhere).

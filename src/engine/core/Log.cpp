@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/dispatch/BoundedQueue.h"
+
 namespace engine {
 namespace {
 
@@ -23,6 +25,12 @@ LogState& State() {
     static LogState* state = new LogState();  // never destroyed: threads may log during exit
     return *state;
 }
+
+// The bounded queues below the engine report their first drop through this log.
+const bool g_QueueDropLogInstalled = [] {
+    platform::SetQueueDropLog([](std::string_view line) { Log::Warning(line); });
+    return true;
+}();
 
 }  // namespace
 

@@ -13,26 +13,16 @@ MainThreadDispatcher& MainThreadDispatcher::Instance() {
 void MainThreadDispatcher::Enqueue(Work work) {
     if (!work)
         return;
-    std::lock_guard lock(m_Mutex);
-    m_Queue.push_back(std::move(work));
+    m_Queue.Push(std::move(work));
 }
 
 std::size_t MainThreadDispatcher::Drain(const ErrorHandler& onError) {
-    std::size_t budget;
-    {
-        std::lock_guard lock(m_Mutex);
-        budget = m_Queue.size();
-    }
+    const std::size_t budget = m_Queue.Size();
     std::size_t ran = 0;
     for (; ran < budget; ++ran) {
         Work work;
-        {
-            std::lock_guard lock(m_Mutex);
-            if (m_Queue.empty())
-                break;  // cleared meanwhile
-            work = std::move(m_Queue.front());
-            m_Queue.pop_front();
-        }
+        if (!m_Queue.TryPop(work))
+            break;  // cleared meanwhile
         try {
             work();
         } catch (const std::exception& e) {
@@ -47,17 +37,11 @@ std::size_t MainThreadDispatcher::Drain(const ErrorHandler& onError) {
 }
 
 std::size_t MainThreadDispatcher::Pending() const {
-    std::lock_guard lock(m_Mutex);
-    return m_Queue.size();
+    return m_Queue.Size();
 }
 
 void MainThreadDispatcher::Clear() {
-    std::deque<Work> dropped;
-    {
-        std::lock_guard lock(m_Mutex);
-        dropped.swap(m_Queue);
-    }
-    // dropped items are destroyed here, outside the lock
+    m_Queue.Clear();
 }
 
 }  // namespace platform

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
+
+#include "platform/dispatch/BoundedQueue.h"
 
 namespace platform {
 
@@ -38,8 +38,7 @@ public:
     void Clear();
 
 private:
-    mutable std::mutex m_Mutex;
-    std::deque<Work> m_Queue;
+    BoundedQueue<Work> m_Queue{"main-thread dispatch"};  // our own work: unbounded
 };
 
 }  // namespace platform

@@ -1,9 +1,9 @@
-// A double-buffered queue of received datagrams.
+// The queue of received datagrams: the bounded queue with a datagram view of its drain.
 //
-// Producers (socket receive completions, any thread) push into one side under the queue's lock;
-// the consumer (one thread) swaps the sides under the lock and then walks its side without it, so
-// a producer never waits for the consumer's work. Neither side is bounded: the capacity given at
-// construction is only reserved up front.
+// Producers (socket receive completions, any thread) push under the queue's lock; the consumer
+// (one thread) takes everything queued so far in one swap and walks it without the lock, so a
+// producer never waits for the consumer's work. With a capacity, datagrams that arrive while the
+// queue is full are dropped and counted (the first drop is logged once).
 //
 // Thread: Push from any thread; Drain from one consumer thread at a time. Lifetime: the queue must
 // outlive every producer that holds a reference to it.
@@ -11,54 +11,39 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/dispatch/BoundedQueue.h"
+
 namespace platform {
 
-class DatagramQueue {
+class DatagramQueue : public BoundedQueue<std::vector<std::uint8_t>> {
 public:
     using Datagram = std::vector<std::uint8_t>;
 
-    explicit DatagramQueue(std::size_t initialCapacity = 128);
-    DatagramQueue(const DatagramQueue&) = delete;
-    DatagramQueue& operator=(const DatagramQueue&) = delete;
+    explicit DatagramQueue(std::size_t capacity = kUnbounded, std::string name = "datagrams")
+        : BoundedQueue(std::move(name), capacity) {}
 
-    // Appends one datagram to the producer side.
-    void Push(Datagram datagram);
-
-    // Swaps the sides and calls visit(std::span<const std::uint8_t>) for every non-empty datagram
-    // taken, in arrival order, outside the lock. Returns how many datagrams were visited. If visit
-    // throws, the rest of the taken side is dropped.
+    // Takes every queued datagram and calls visit(std::span<const std::uint8_t>) for each
+    // non-empty one, in arrival order, outside the lock. Returns how many were visited. If visit
+    // throws, the rest of the taken datagrams are dropped.
     template <typename Visit>
     std::size_t Drain(Visit&& visit) {
-        SwapSides();
-        // Cleared even when visit throws, so nothing is handed out twice.
-        struct Clear {
-            std::vector<Datagram>& side;
-            ~Clear() { side.clear(); }
-        } clear{m_Consumer};
         std::size_t visited = 0;
-        for (const Datagram& d : m_Consumer) {
+        BoundedQueue::Drain([&](Datagram& d) {
             if (d.empty())
-                continue;
+                return;
             ++visited;
             visit(std::span<const std::uint8_t>(d.data(), d.size()));
-        }
+        });
         return visited;
     }
 
-    // Datagrams waiting on the producer side (a snapshot, for diagnostics and tests).
-    std::size_t PendingCount() const;
-
-private:
-    void SwapSides();
-
-    mutable std::mutex m_Mutex;
-    std::vector<Datagram> m_Producer;  // guarded by m_Mutex
-    std::vector<Datagram> m_Consumer;  // the consumer thread's only
+    // Datagrams waiting (a snapshot, for diagnostics and tests).
+    std::size_t PendingCount() const { return Size(); }
 };
 
 }  // namespace platform

@@ -396,3 +396,29 @@ TEST(UdpSocketTest, AfterCloseNothingMoreIsDelivered) {
     EXPECT_TRUE(client.messages.empty());
     EXPECT_TRUE(peer.ReceiveAll().empty());
 }
+
+// Datagrams that arrive faster than the socket thread advances are held up to the queue's capacity;
+// the rest are dropped, logged once, and the transport goes on.
+TEST(UdpSocketTest, AFloodBeyondTheReceiveQueueIsDroppedAndLoggedOnce) {
+    engine::LogCapture log;
+    Peer peer;
+    Client client;
+    client.ConnectTo(peer);
+    const Bytes junk{1, 2, 3};
+    const bool dropped = PollUntil([&] { return log.Contains("\"battle datagrams\""); },
+                                   [&] {
+                                       for (int i = 0; i < 200; ++i)
+                                           peer.Send(junk);
+                                   });
+    ASSERT_TRUE(dropped);
+    std::size_t lines = 0;
+    for (const auto& [level, text] : log.Lines())
+        lines += text.find("\"battle datagrams\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
+    client.Advance();  // takes what was held
+    Bytes good;
+    PutSegment(good, kConv, KcpCommand::Push, 0, 0, Text("good"));
+    peer.Send(good);
+    ASSERT_TRUE(client.AdvanceUntilMessages(1));
+    EXPECT_EQ(client.messages, std::vector<Bytes>{Text("good")});
+}
