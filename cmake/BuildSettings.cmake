@@ -3,7 +3,8 @@
 # server; no real secret is ever committed.
 
 set(CLIENT_LOBBY_SCHEME "ws" CACHE STRING "Scheme of the lobby WebSocket (ws or wss)")
-set(CLIENT_SERVER_HOST "127.0.0.1" CACHE STRING "Game server host for every channel")
+set(CLIENT_SERVER_HOST "127.0.0.1" CACHE STRING "Game server host for every channel but QB_TENCENT")
+set(CLIENT_SERVER_HOST_TENCENT "127.0.0.1" CACHE STRING "Game server host for the channel QB_TENCENT")
 set(CLIENT_LOBBY_PORT "8889" CACHE STRING "Lobby WebSocket port")
 set(CLIENT_BATTLE_PORT "8964" CACHE STRING "Battle KCP/UDP port")
 set(CLIENT_UPDATE_URL "http://127.0.0.1:8890/update.php" CACHE STRING "Update-check endpoint")

@@ -8,6 +8,7 @@
 #include "platform/websocket/WebSocketClient.h"
 
 #include "foundation/GlobalData.h"
+#include "foundation/PlatformUtils.h"
 #include "net/UdpSocket.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/UdpProtocol.h"
@@ -17,10 +18,8 @@ namespace {
 
 constexpr auto kPassSleep = std::chrono::milliseconds(20);
 
-// The host of the game server. Every distribution channel (the one of "QB_TENCENT" and all others)
-// reaches the same host here: the one build setting.
 std::string DefaultHost() {
-    return settings::kServerHost;
+    return NetWorkManager::HostForChannel(PlatformUtils::CurrentPlatform());
 }
 
 }  // namespace
@@ -85,6 +84,10 @@ NetWorkManager::NetWorkManager()
     Init();
 }
 
+std::string NetWorkManager::HostForChannel(std::string_view channel) {
+    return channel == "QB_TENCENT" ? settings::kServerHostTencent : settings::kServerHost;
+}
+
 void NetWorkManager::SetServer(std::string host, int tcpPort, std::uint16_t kcpPort) {
     std::lock_guard lock(m_ConfigLock);
     m_StrHost = std::move(host);
@@ -126,12 +129,10 @@ void NetWorkManager::Init() {
     }
     const std::string url = fmt::format("{}://{}:{}", settings::kLobbyScheme, Host(), m_TcpPort);
     auto socket = std::make_shared<platform::websocket::WebSocketClient>(url);
-    platform::websocket::Events events;
-    events.onOpen = [this] { OnOpen(); };
-    events.onMessage = [this](std::vector<std::uint8_t> bytes) { OnMessage(std::move(bytes)); };
-    events.onError = [this](const std::string& what) { OnError(what); };
-    events.onClose = [this](const platform::websocket::CloseEvent& e) { OnClose(e); };
-    socket->SetEvents(std::move(events));
+    {
+        std::lock_guard lock(m_ConnectionLock);
+        m_Connection.fetch_add(1);  // whatever the old socket still raises is ignored
+    }
     std::shared_ptr<platform::websocket::WebSocketClient> old;
     {
         std::lock_guard lock(m_SocketLock);
@@ -140,12 +141,30 @@ void NetWorkManager::Init() {
     // `old` closes and joins its I/O thread here, outside the lock.
 }
 
+platform::websocket::Events NetWorkManager::EventsOf(std::uint64_t connection) {
+    platform::websocket::Events events;
+    events.onOpen = [this, connection] { OnOpen(connection); };
+    events.onMessage = [this, connection](std::vector<std::uint8_t> bytes) {
+        OnMessage(connection, std::move(bytes));
+    };
+    events.onError = [this, connection](const std::string& what) { OnError(connection, what); };
+    events.onClose = [this, connection](const platform::websocket::CloseEvent& e) { OnClose(connection, e); };
+    return events;
+}
+
 void NetWorkManager::Connect() {
     StopSocketThread();
-    m_Tcp.ConnetFlag.store(true);
-    m_Tcp.HeartTime.store(kNoStamp);
-    if (auto socket = Socket())
+    std::uint64_t connection;
+    {
+        std::lock_guard lock(m_ConnectionLock);
+        connection = m_Connection.fetch_add(1) + 1;
+        m_Tcp.ConnetFlag.store(true);
+        m_Tcp.HeartTime.store(kNoStamp);
+    }
+    if (auto socket = Socket()) {
+        socket->SetEvents(EventsOf(connection));
         socket->ConnectAsync();
+    }
     std::lock_guard lock(m_ThreadLock);
     const std::uint64_t generation = m_Generation.load();
     m_TcpThread = std::thread([this, generation] { SocketThreadMain(generation); });
@@ -214,6 +233,7 @@ void NetWorkManager::KcpDisConnect() {
     if (old)
         old->Close();
     m_Kcp.Reset();
+    m_Kcp.ResQueue.Clear();  // no message of this battle reaches the next one
 }
 
 bool NetWorkManager::IsConneted() const {
@@ -294,6 +314,21 @@ void NetWorkManager::SetKcpOutTimeAction(std::function<void()> action) {
     m_Kcp.OutTimeAction = std::move(action);
 }
 
+std::int64_t NetWorkManager::NextTcpSession() {
+    std::lock_guard lock(m_Tcp.ReqQueueLock);
+    return m_Tcp.Session;
+}
+
+std::int64_t NetWorkManager::NextKcpSession() {
+    std::lock_guard lock(m_Kcp.ReqQueueLock);
+    return m_Kcp.Session;
+}
+
+std::optional<platform::UdpAddress> NetWorkManager::KcpLocalAddress() const {
+    std::lock_guard lock(m_KcpClientLock);
+    return m_KcpClient ? m_KcpClient->LocalAddress() : std::nullopt;
+}
+
 bool NetWorkManager::WaitForPasses(std::uint64_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(m_PassLock);
     return m_PassCv.wait_for(lock, timeout, [&] { return m_Passes.load() >= count; });
@@ -328,9 +363,18 @@ void NetWorkManager::RunPass() {
 void NetWorkManager::AdvanceKcp() {
     if (!m_Kcp.ConnetFlag.load())
         return;
-    std::lock_guard lock(m_KcpClientLock);
-    if (m_KcpClient)
-        m_KcpClient->Update();
+    bool refused = false;
+    {
+        std::lock_guard lock(m_KcpClientLock);
+        if (m_KcpClient) {
+            const bool before = m_KcpClient->Refused();
+            m_KcpClient->Update();
+            refused = !before && m_KcpClient->Refused();
+        }
+    }
+    // The peer broke the conversation: react as to a time-out, now rather than after OutTime.
+    if (refused)
+        RunOutTimeAction(m_Kcp);
 }
 
 bool NetWorkManager::HasKcpClient() const {
@@ -345,9 +389,7 @@ void NetWorkManager::SendStep() {
         m_Tcp.HeartTime.store(now);
         TcpHeartBeat();
     }
-    RequestData request;
-    if (m_Tcp.ReqQueue.TryPop(request))
-        SendLobbyPackage(std::move(request.Data));
+    SendLobbyRequest();
 
     if (!m_Kcp.ConnetFlag.load())
         return;
@@ -356,6 +398,7 @@ void NetWorkManager::SendStep() {
         m_Kcp.HeartTime.store(now);
         KcpHeartBeat();  // the stamp moves even while the pause suppresses the beat
     }
+    RequestData request;
     if (m_Kcp.ReqQueue.TryPop(request)) {
         std::lock_guard lock(m_KcpClientLock);
         if (m_KcpClient)
@@ -363,15 +406,37 @@ void NetWorkManager::SendStep() {
     }
 }
 
-void NetWorkManager::SendLobbyPackage(std::vector<std::uint8_t> bytes) {
+// Taking the request and handing it to the socket is one step under the queue's lock, so a
+// DisConnect (which empties the queue under that lock before it closes) never makes it fail.
+void NetWorkManager::SendLobbyRequest() {
     const auto socket = Socket();
-    if (socket && socket->Send(std::move(bytes)))
+    {
+        std::lock_guard lock(m_Tcp.ReqQueueLock);
+        RequestData request;
+        if (!m_Tcp.ReqQueue.TryPop(request))
+            return;
+        if (socket && socket->Send(std::move(request.Data)))
+            return;
+    }
+    const auto state = socket ? socket->State() : platform::websocket::ReadyState::Closed;
+    bool ended = false;
+    {
+        std::lock_guard lock(m_ConnectionLock);
+        // A session already ended, or a close under way (ours or the server's), reports itself;
+        // only a send that fails on a connection nothing else is ending ends the session here.
+        const bool closing = socket && (state == platform::websocket::ReadyState::Closing ||
+                                        state == platform::websocket::ReadyState::Closed);
+        if (m_Tcp.ConnetFlag.load() && !closing) {
+            DisConnect();
+            ended = true;
+        }
+    }
+    if (!ended) {
+        engine::Log::Info("lobby request not sent: the connection is closing");
         return;
-    // The connection is gone under us: end the session and tell the player (error slot).
+    }
     const std::string what = "send failed: the lobby connection is not open";
     engine::Log::Error("Socket was Closed,Error=" + what);
-    if (m_Tcp.ConnetFlag.load())
-        DisConnect();
     OnSocketError.Raise(std::any(what));
 }
 
@@ -380,6 +445,11 @@ void NetWorkManager::CheckOutTime(SessionState& s, std::int64_t now, std::int64_
     const std::int64_t stamp = s.ConnectTime.load();
     if (stamp == kNoStamp || now - stamp <= limit)
         return;
+    RunOutTimeAction(s);
+}
+
+// Without an action the stamp stays.
+void NetWorkManager::RunOutTimeAction(SessionState& s) {
     std::function<void()> action;
     {
         std::lock_guard lock(m_ActionLock);
@@ -487,27 +557,41 @@ void NetWorkManager::OnKcpMessage(std::vector<std::uint8_t> bytes) {
 
 // ---- WebSocket events (its I/O thread) ----
 
-void NetWorkManager::OnOpen() {
+void NetWorkManager::OnOpen(std::uint64_t connection) {
+    if (IsRetired(connection))
+        return;
     engine::Log::Info("open");
     OnSocketConnet.Raise(std::any());
 }
 
-void NetWorkManager::OnMessage(std::vector<std::uint8_t> bytes) {
+void NetWorkManager::OnMessage(std::uint64_t connection, std::vector<std::uint8_t> bytes) {
+    if (IsRetired(connection))
+        return;
     m_Tcp.ResQueue.Push(ResponseData{std::move(bytes)});
 }
 
-void NetWorkManager::OnError(const std::string& what) {
+void NetWorkManager::OnError(std::uint64_t connection, const std::string& what) {
     engine::Log::Error("Socket was Closed,Error=" + what);
-    if (m_Tcp.ConnetFlag.load())
-        DisConnect();
+    {
+        std::lock_guard lock(m_ConnectionLock);
+        if (IsRetired(connection)) {
+            engine::Log::Info("the error belongs to a lobby connection already replaced: ignored");
+            return;
+        }
+        if (m_Tcp.ConnetFlag.load())
+            DisConnect();
+    }
     OnSocketError.Raise(std::any(what));
 }
 
-void NetWorkManager::OnClose(const platform::websocket::CloseEvent& event) {
+void NetWorkManager::OnClose(std::uint64_t connection, const platform::websocket::CloseEvent& event) {
     engine::Log::Info(fmt::format("Socket was Closed (status {})", event.code));
     // A close the client did not ask for (its flag is still on): end the session and tell the player.
-    if (m_Tcp.ConnetFlag.load()) {
+    {
+        std::lock_guard lock(m_ConnectionLock);
+        if (IsRetired(connection) || !m_Tcp.ConnetFlag.load())
+            return;
         DisConnect();
-        OnSocketClose.Raise(std::any());
     }
+    OnSocketClose.Raise(std::any());
 }

@@ -33,7 +33,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <typeindex>
 #include <vector>
@@ -48,9 +50,13 @@
 #include "net/RequestData.h"
 #include "net/ResponseData.h"
 
+namespace platform {
+struct UdpAddress;
+}  // namespace platform
 namespace platform::websocket {
 class WebSocketClient;
 struct CloseEvent;
+struct Events;
 }  // namespace platform::websocket
 class UdpSocket;
 
@@ -76,7 +82,8 @@ public:
     // Opens the battle session with conversation id conv (a transport still open is closed first).
     void KcpInit(std::uint32_t conv);
     // Ends the battle session: flags and stamps cleared, transport closed and dropped, battle reply
-    // handlers and battle send queue emptied.
+    // handlers, battle send queue and battle receive queue emptied (nothing of one battle reaches
+    // the next).
     void KcpDisConnect();
 
     // True when the WebSocket is open (or closing) and the lobby flag is set. Any thread.
@@ -124,6 +131,14 @@ public:
     // Events, each raised only when it has subscribers. Senders: OnSocketConnet an empty std::any;
     // OnSocketClose an empty std::any (a close the client did not ask for); OnSocketError the error
     // text (std::string); OnRequestError the error code (std::int64_t).
+    //
+    // Each Connect starts a new lobby connection; the open, message, error and close events of a
+    // connection that a later Connect (or Init) retired are ignored, so a late close of the old
+    // connection cannot end the new session. A send that fails because a close is already under
+    // way (the client's own or the server's) raises nothing: that close reports the end.
+    //
+    // A battle peer that sends a message the receive window can never hold is refused at once:
+    // the battle time-out action runs at the next pass instead of after OutTime.
     NetEvent<std::any> OnSocketConnet;
     NetEvent<std::any> OnSocketClose;
     NetEvent<std::any> OnSocketError;
@@ -136,8 +151,13 @@ public:
     int OutTime = 10;    // seconds
     std::vector<std::int64_t> IgnoreErrorCodes{31, 1002, 1003};
 
+    // The game server host of a distribution channel: one build setting for "QB_TENCENT", another
+    // for every other channel.
+    static std::string HostForChannel(std::string_view channel);
+
     // Where the sessions go (host, lobby port, battle port): applies from the next Init / KcpInit.
-    // The default is the build settings; tests point it at their loopback server.
+    // The default is the build settings (HostForChannel of the current channel); tests point it at
+    // their loopback server.
     void SetServer(std::string host, int tcpPort, std::uint16_t kcpPort);
     std::string Host() const;
     // The clock of heartbeats and time-outs (null: the engine's current clock).
@@ -156,6 +176,11 @@ public:
     std::int64_t KcpConnectTime() const { return m_Kcp.ConnectTime.load(); }
     std::size_t TcpHandleCount() const { return m_Tcp.HandleCount(); }
     std::size_t KcpHandleCount() const { return m_Kcp.HandleCount(); }
+    // The next session number of the lobby / battle session.
+    std::int64_t NextTcpSession();
+    std::int64_t NextKcpSession();
+    // The battle transport's local address, none without a transport.
+    std::optional<platform::UdpAddress> KcpLocalAddress() const;
 
     static constexpr std::int64_t kNoStamp = -1;
     // Received packages held per session before the socket thread decodes them (one per pass);
@@ -205,7 +230,7 @@ private:
     void SendStep();
     void ReceiveStep();
     bool HasKcpClient() const;
-    void SendLobbyPackage(std::vector<std::uint8_t> bytes);
+    void SendLobbyRequest();
     void CheckOutTime(SessionState& s, std::int64_t now, std::int64_t limit);
     void Dispatch(SessionState& s, const std::vector<std::uint8_t>& bytes);
     void ReplyPath(SessionState& s, const Body& body, std::int64_t session);
@@ -214,10 +239,14 @@ private:
     void RunHandler(const MessageHandler& handler, const Body& body, const char* what);
     void QueueRequest(SessionState& s, std::int64_t tag, Body body, bool addSession, MessageHandler handler);
 
-    void OnOpen();
-    void OnMessage(std::vector<std::uint8_t> bytes);
-    void OnError(const std::string& what);
-    void OnClose(const platform::websocket::CloseEvent& event);
+    platform::websocket::Events EventsOf(std::uint64_t connection);
+    bool IsRetired(std::uint64_t connection) const { return connection != m_Connection.load(); }
+    void RunOutTimeAction(SessionState& s);
+
+    void OnOpen(std::uint64_t connection);
+    void OnMessage(std::uint64_t connection, std::vector<std::uint8_t> bytes);
+    void OnError(std::uint64_t connection, const std::string& what);
+    void OnClose(std::uint64_t connection, const platform::websocket::CloseEvent& event);
 
     SessionState m_Tcp;  // the lobby session (WebSocket)
     SessionState m_Kcp;  // the battle session (KCP over UDP)
@@ -228,6 +257,10 @@ private:
 
     mutable std::mutex m_SocketLock;  // guards the pointer m_Socket (the client is thread-safe)
     std::shared_ptr<platform::websocket::WebSocketClient> m_Socket;
+    // The lobby connection whose events count: a new number for every Connect and Init. The lock
+    // makes "is this connection current, and is the session on" one step with ending the session.
+    std::mutex m_ConnectionLock;
+    std::atomic<std::uint64_t> m_Connection{0};
 
     // The battle transport; the lock serialises closing it with the pass's use of it.
     mutable std::mutex m_KcpClientLock;

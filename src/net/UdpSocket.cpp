@@ -84,8 +84,7 @@ std::string UdpSocket::GetIPv6(const std::string& host, const std::string& port)
 }
 
 std::uint32_t UdpSocket::KcpClock() {
-    // The engine's UTC clock already counts whole milliseconds since 1970; keep the low 32 bits.
-    return static_cast<std::uint32_t>(engine::Clock::UtcMs());
+    return static_cast<std::uint32_t>(engine::Clock::MonotonicMs());
 }
 
 void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
@@ -124,6 +123,7 @@ void UdpSocket::Connect(const std::string& host, int port, std::uint32_t conv) {
     mNextUpdateTime = 0;
     mUpdatedOnce = false;
     mSendFailing = false;
+    mRefused = false;
 
     if (socket && socket->IsOpen())
         socket->StartReceive();
@@ -149,7 +149,17 @@ void UdpSocket::Update(std::uint32_t now) {
     if (!mKcp)
         return;
     mRecvQueue.Drain([this](std::span<const std::uint8_t> datagram) {
-        mKcp->Input(datagram);  // a rejected datagram is simply dropped
+        if (mRefused)
+            return;
+        // A rejected datagram is simply dropped, except one that can never be received whole.
+        if (mKcp->Input(datagram) == platform::Kcp::InputResult::TooManyFragments) {
+            mRefused = true;
+            engine::Log::Error(fmt::format(
+                "Battle peer announced a message of more fragments than the receive window ({}) holds: "
+                "conversation refused",
+                mKcp->ReceiveWindow()));
+            return;
+        }
         mNeedUpdateFlag = true;
         DeliverMessages();
     });

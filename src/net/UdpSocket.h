@@ -11,8 +11,9 @@
 //   loop: transport.Update(); ... transport.Send(package);
 //   transport.Close();
 //
-// KCP clock: milliseconds since 1970-01-01 UTC (the engine's UTC clock, so tests can install a
-// manual one), cut to the low 32 bits; it wraps every 2^32 ms and every comparison is wrap-safe.
+// KCP clock: milliseconds of the engine's monotonic clock (so a system clock stepped backwards
+// cannot hold back retransmission; tests can install a manual clock), cut to the low 32 bits; it
+// wraps every 2^32 ms and every comparison is wrap-safe.
 //
 // Thread: Connect and Close on the owner's (main) thread; Update and Send on the socket thread;
 // the owner keeps Close from overlapping Update or Send. evHandler runs on the socket thread inside
@@ -86,8 +87,13 @@ public:
     // True while the UDP socket is connected and not closed.
     bool IsConnected() const;
 
-    // Milliseconds since 1970-01-01 UTC, low 32 bits.
+    // Monotonic milliseconds, low 32 bits.
     static std::uint32_t KcpClock();
+
+    // True once the peer sent a message that can never be received whole (more fragments than the
+    // receive window holds): the conversation is refused, later datagrams are not fed to KCP, and
+    // the failure is logged once. Socket thread.
+    bool Refused() const { return mRefused; }
 
     // Installs the host hook (nullptr restores the client's own, which always answers IPv4).
     // Install before Connect runs on any thread.
@@ -117,4 +123,5 @@ private:
     std::uint32_t mNextUpdateTime = 0;
     bool mUpdatedOnce = false;  // mNextUpdateTime means nothing before the first KCP update
     bool mSendFailing = false;  // a failing send is logged once until a send succeeds again
+    bool mRefused = false;
 };

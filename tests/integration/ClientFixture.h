@@ -8,7 +8,9 @@
 #include <any>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,22 @@
 #include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpProtocol.h"
 #include "net/protocol/UdpSprotoType.h"
+
+// A one-shot signal between the test's threads; every wait is bounded.
+class Gate {
+public:
+    void Open() {
+        std::call_once(m_Once, [this] { m_Promise.set_value(); });
+    }
+    bool Wait(std::chrono::milliseconds timeout) const {
+        return m_Future.wait_for(timeout) == std::future_status::ready;
+    }
+
+private:
+    std::once_flag m_Once;
+    std::promise<void> m_Promise;
+    std::shared_future<void> m_Future = m_Promise.get_future().share();
+};
 
 class ClientFixture : public ::testing::Test {
 protected:

@@ -16,22 +16,6 @@ using testserver::Fault;
 
 class RoutingTest : public ClientFixture {};
 
-// A one-shot signal between the test's threads; every wait is bounded.
-class Gate {
-public:
-    void Open() {
-        std::call_once(m_Once, [this] { m_Promise.set_value(); });
-    }
-    bool Wait(std::chrono::milliseconds timeout) const {
-        return m_Future.wait_for(timeout) == std::future_status::ready;
-    }
-
-private:
-    std::once_flag m_Once;
-    std::promise<void> m_Promise;
-    std::shared_future<void> m_Future = m_Promise.get_future().share();
-};
-
 TEST_F(RoutingTest, APushWithoutItsSlotIsDroppedNotKept) {
     Connect();
     auto remind = std::make_shared<SprotoType::msgremind::request>();
@@ -160,7 +144,9 @@ TEST_F(RoutingTest, AServerCloseRaisesTheCloseSlotAndTheClientConnectsAgain) {
 // event has ended the session. Two holds make the order certain: the socket thread waits in a reply
 // handler while the request is queued and the server closes; the WebSocket's close event waits at
 // its first log line (before it looks at the session) until the failed send has been reported.
-TEST_F(RoutingTest, AFailedSendDisconnectsAndRaisesTheErrorSlot) {
+// A request that fails to leave because the server is closing the connection is dropped quietly:
+// the close itself ends the session and tells the player (close slot), never the error slot.
+TEST_F(RoutingTest, ASendThatFailsDuringAServerCloseLeavesTheReportToTheClose) {
     Connect();
     int closed = 0;
     std::vector<std::string> errors;
@@ -188,23 +174,22 @@ TEST_F(RoutingTest, AFailedSendDisconnectsAndRaisesTheErrorSlot) {
     helper().Send<Protocol::getservertime>(nullptr, Counter(replies), false);  // queued, not yet sent
     server.CloseLobby(1000);
     held = held && gates->connectionEnded.Wait(kWait);
-    const bool reported = held && PumpUntil([&] { return errors.size() == 1; });
+    const bool dropped = held && PumpUntil([&] { return log.Contains("lobby request not sent"); });
     gates->releaseClose.Open();
     engine::Log::RemoveMessageHook(hook);
     ASSERT_TRUE(held);
-    ASSERT_TRUE(reported);
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(PumpUntil([&] { return closed == 1; }));
 
     EXPECT_FALSE(net().IsConneted());
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Socket was Closed,Error=send failed"));
+    EXPECT_FALSE(log.Contains("Socket was Closed,Error=send failed"));
     EXPECT_EQ(server.CountLobby("getservertime"), 1u);  // the queued request never left
     EXPECT_EQ(net().TcpHandleCount(), 0u);
-    // Joins the WebSocket's I/O thread: its close event has run by now and, the session being
-    // over already, raises nothing more; the player is told once.
     net().Shutdown();
     for (int i = 0; i < 5; ++i)
         Frame();
-    EXPECT_EQ(errors.size(), 1u);
-    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(closed, 1);  // the player is told once
     EXPECT_EQ(replies, 0);
 
     net().Init();

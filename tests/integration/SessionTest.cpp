@@ -1,7 +1,12 @@
 // Heartbeats, time-outs and error replies of the two sessions against the loopback server.
+#include <atomic>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "platform/udp/AsyncUdpSocket.h"
 
 #include "ClientFixture.h"
 
@@ -9,6 +14,12 @@ namespace {
 
 using testserver::Fault;
 using testserver::FaultRule;
+
+// The pump with its quit hook callable from the test.
+class QuittablePump : public MessageCenter {
+public:
+    void Quit() { OnApplicationQuit(); }
+};
 
 class SessionTest : public ClientFixture {
 protected:
@@ -165,6 +176,8 @@ TEST_F(SessionTest, DisconnectClosesWithNormalStatusAndDropsWhatWasQueued) {
     server.SetFault("getservertime", {Fault::Silent});
     for (int i = 0; i < 200; ++i)
         helper().Send<Protocol::getservertime>(nullptr, [](std::any) {});
+    auto errors = std::make_shared<std::atomic<int>>(0);
+    const auto token = net().OnSocketError.Subscribe([errors](const std::any&) { ++*errors; });
     helper().DisConnect();
     EXPECT_FALSE(net().IsConneted());
     EXPECT_EQ(net().TcpHandleCount(), 0u);
@@ -177,6 +190,184 @@ TEST_F(SessionTest, DisconnectClosesWithNormalStatusAndDropsWhatWasQueued) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.CountLobby("getservertime"), sent);
     ASSERT_TRUE(Request<Protocol::heartbeat>());
+    net().OnSocketError.Unsubscribe(token);
+    EXPECT_EQ(errors->load(), 0);  // a deliberate close is no socket error
+}
+
+// Holds the first close event of a lobby connection (at its log line) until released.
+class HeldClose {
+public:
+    explicit HeldClose(std::chrono::milliseconds hold = std::chrono::milliseconds(0)) {
+        m_Hook =
+            engine::Log::AddMessageHook([gates = m_Gates, hold](engine::LogLevel, std::string_view line) {
+                if (line.find("Socket was Closed (status") == std::string_view::npos ||
+                    gates->taken.exchange(true))
+                    return;
+                gates->entered.Open();
+                if (hold.count() > 0)
+                    std::this_thread::sleep_for(hold);
+                else
+                    gates->release.Wait(std::chrono::milliseconds(10000));
+            });
+    }
+    ~HeldClose() {
+        Release();
+        engine::Log::RemoveMessageHook(m_Hook);
+    }
+    bool WaitEntered() const { return m_Gates->entered.Wait(std::chrono::milliseconds(10000)); }
+    void Release() { m_Gates->release.Open(); }
+
+private:
+    struct Gates {
+        std::atomic<bool> taken{false};
+        Gate entered, release;
+    };
+    std::shared_ptr<Gates> m_Gates = std::make_shared<Gates>();
+    std::uint64_t m_Hook = 0;
+};
+
+// The close of the old connection, late (its handler delayed by 100 ms), after a new Connect: it
+// belongs to the retired connection and must not end the new session.
+TEST_F(SessionTest, ALateCloseOfTheOldConnectionLeavesTheNewSessionUp) {
+    Connect();
+    int closed = 0;
+    helper().AddCallBack(EmitType::DISCONNET, Counter(closed), true);
+    HeldClose held(std::chrono::milliseconds(100));
+    net().DisConnect();
+    ASSERT_TRUE(held.WaitEntered());
+    Connect();
+    WaitPasses(5);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(net().IsConneted());
+    EXPECT_EQ(closed, 0);
+    ASSERT_TRUE(Request<Protocol::heartbeat>());
+}
+
+// Battle pushes still waiting in the battle receive queue when the battle closes never reach the
+// next battle (an old time-up in a new room).
+TEST_F(SessionTest, PackagesQueuedWhenABattleClosesNeverReachTheNextBattle) {
+    Connect();
+    GlobalManager::SetGameStatus(GameStatus::Loading);
+    OpenBattle(false);
+    int timeups = 0;
+    helper().AddCallBack(EmitType::SYNC_TIMEUP, Counter(timeups), true);
+    auto timeup = std::make_shared<UdpSprotoType::timeup::request>();
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(server.PushBattle(UdpProtocol::timeup::Tag, timeup.get()));
+    ASSERT_TRUE(PumpUntil([&] { return timeups >= 1; }));  // decoded one per pass: most still wait
+    net().KcpDisConnect();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    const int before = timeups;
+    EXPECT_LT(before, 200);
+
+    OpenBattle(false);
+    WaitPasses(20);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(timeups, before);
+}
+
+TEST_F(SessionTest, BattleDisconnectEmptiesTheBattleSendQueue) {
+    Connect();
+    OpenBattle(false);
+    server.SetFault("enterarena", {Fault::Silent});
+    for (int i = 0; i < 100; ++i)
+        helper().KcpSend<UdpProtocol::enterarena>(std::make_shared<UdpSprotoType::enterarena::request>(),
+                                                  [](std::any) {});
+    net().KcpDisConnect();
+    EXPECT_EQ(net().KcpHandleCount(), 0u);
+    const std::size_t sent = server.CountBattle("enterarena");
+    EXPECT_LT(sent, 100u);
+    OpenBattle(false);
+    WaitPasses(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(server.CountBattle("enterarena"), sent);
+}
+
+// While the lobby connection is down (its close not yet handled), battle messages are dropped
+// before they reach the battle receive queue.
+TEST_F(SessionTest, BattleMessagesAreDroppedWhileTheLobbyIsDown) {
+    Connect();
+    GlobalManager::SetGameStatus(GameStatus::Loading);
+    OpenBattle(false);
+    int timeups = 0;
+    helper().AddCallBack(EmitType::SYNC_TIMEUP, Counter(timeups), true);
+    auto timeup = std::make_shared<UdpSprotoType::timeup::request>();
+    ASSERT_TRUE(server.PushBattle(UdpProtocol::timeup::Tag, timeup.get()));
+    ASSERT_TRUE(PumpUntil([&] { return timeups == 1; }));
+
+    HeldClose held;
+    server.CloseLobby(1000);
+    ASSERT_TRUE(held.WaitEntered());
+    EXPECT_FALSE(net().IsConneted());
+    ASSERT_TRUE(server.PushBattle(UdpProtocol::timeup::Tag, timeup.get()));
+    WaitPasses(20);  // the battle transport is still advanced and takes the push in
+    held.Release();
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(timeups, 1);
+}
+
+TEST_F(SessionTest, SessionNumbersContinueAfterAReconnect) {
+    Connect();
+    ASSERT_TRUE(Request<Protocol::heartbeat>());
+    ASSERT_TRUE(Request<Protocol::heartbeat>());
+    const std::int64_t next = net().NextTcpSession();
+    EXPECT_GE(next, 2);
+    net().DisConnect();
+    Connect();
+    EXPECT_EQ(net().NextTcpSession(), next);
+    ASSERT_TRUE(Request<Protocol::heartbeat>());
+    EXPECT_EQ(net().NextTcpSession(), next + 1);
+}
+
+// A second KcpInit closes the first transport: its UDP port is free again at once.
+TEST_F(SessionTest, ASecondBattleConnectClosesTheOldTransport) {
+    Connect();
+    OpenBattle(false);
+    const auto first = net().KcpLocalAddress();
+    ASSERT_TRUE(first);
+    net().KcpInit(77);
+    const auto second = net().KcpLocalAddress();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->port, first->port);
+
+    boost::asio::io_context io;
+    boost::asio::ip::udp::socket probe(io);
+    boost::system::error_code ec;
+    probe.open(boost::asio::ip::udp::v4(), ec);
+    ASSERT_FALSE(ec);
+    probe.bind({boost::asio::ip::make_address(first->address), first->port}, ec);
+    EXPECT_FALSE(ec) << ec.message();  // the old socket no longer holds the port
 }
 
 }  // namespace
+
+// Quitting the application and destroying the pump each close both sessions.
+TEST_F(SessionTest, QuitAndDestroyOfThePumpEachCloseBothSessions) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "destroy");
+        Connect();
+        OpenBattle(false);
+        ASSERT_TRUE(net().IsKcpConneted());
+        if (quit) {
+            auto* quitting = engine::GameObject::Create("QuittablePump")->AddComponent<QuittablePump>();
+            Frame();
+            quitting->Quit();
+            EXPECT_FALSE(net().IsConneted());
+            EXPECT_FALSE(net().IsKcpConneted());
+            EXPECT_FALSE(net().KcpLocalAddress());
+            engine::Object::Destroy(&quitting->GetGameObject());
+        } else {
+            engine::Object::Destroy(&pump->GetGameObject());
+            Frame();
+            EXPECT_FALSE(net().IsConneted());
+            EXPECT_FALSE(net().IsKcpConneted());
+            EXPECT_FALSE(net().KcpLocalAddress());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return server.LastClientCloseCode() == 1000; }));
+        Frame();
+    }
+}

@@ -6,6 +6,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
+#include "battle/FightManager.h"
+#include "battle/MainLoopManager.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/MessageCenter.h"
@@ -115,6 +117,29 @@ TEST_F(MessageCenterTest, TimersAdvanceEvenWithEmptyQueues) {
     EXPECT_EQ(fired, 0);
     engine.Tick(0.03f);
     EXPECT_EQ(fired, 1);
+}
+
+// The global step runs in every frame, queues empty or not, except in a frame whose lobby
+// callback threw (that frame's step ends there).
+TEST_F(MessageCenterTest, TheGlobalStepRunsWithEmptyQueuesAndNotAfterAThrowingCallback) {
+    GlobalManager::SetGameStatus(GameStatus::Fight);
+    FightManager::GetInstance().GameStart = true;
+    engine.Tick(0.03f);
+    MainLoopManager* loop = GlobalManager::MainLoop();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->UpdateCount(), 1);
+    engine.Tick(0.03f);
+    EXPECT_EQ(loop->UpdateCount(), 2);
+
+    UserHelper::GetInstance().DoCallBack([](std::any) { throw std::runtime_error("boom"); }, std::any());
+    engine.Tick(0.03f);
+    EXPECT_EQ(loop->UpdateCount(), 2);
+    engine.Tick(0.03f);
+    EXPECT_EQ(loop->UpdateCount(), 3);
+
+    FightManager::GetInstance().GameStart = false;
+    GlobalManager::SetGameStatus(GameStatus::None);
+    GlobalManager::DestroyMainLoop();
 }
 
 TEST_F(MessageCenterTest, PauseAndResumeSetThePauseFlag) {

@@ -75,6 +75,10 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
             result = InputResult::BadCommand;
             break;
         }
+        if (h.cmd == static_cast<std::uint8_t>(KcpCommand::Push) && h.frg >= m_RcvWnd) {
+            result = InputResult::TooManyFragments;
+            break;
+        }
         std::span<const std::uint8_t> data = datagram.first(h.len);
         datagram = datagram.subspan(h.len);
 

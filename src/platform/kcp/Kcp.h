@@ -39,6 +39,9 @@ public:
         WrongConv,   // a segment of another conversation
         Truncated,   // a segment's len passes the end of the datagram
         BadCommand,  // a command other than 81..84
+        // A data segment announcing more fragments than the receive window can ever hold: its
+        // message could never be completed, so the conversation cannot go on.
+        TooManyFragments,
     };
 
     // Returned by Recv.

@@ -117,9 +117,9 @@ TEST(UdpSocketTest, ConnectAppliesTheBattleTuning) {
     EXPECT_EQ(kcp->Mtu(), 1400u);
 }
 
-TEST(UdpSocketTest, KcpClockIsUtcMillisecondsCutTo32Bits) {
+TEST(UdpSocketTest, KcpClockIsMonotonicMillisecondsCutTo32Bits) {
     struct Case {
-        std::int64_t utcMs;
+        std::int64_t monotonicMs;
         std::uint32_t kcp;
     };
     const Case cases[] = {
@@ -129,9 +129,49 @@ TEST(UdpSocketTest, KcpClockIsUtcMillisecondsCutTo32Bits) {
         {1'700'000'000'123, static_cast<std::uint32_t>(1'700'000'000'123 % 4294967296)},
     };
     for (const Case& c : cases) {
-        engine::ScopedClock scope(std::make_shared<engine::ManualClock>(0, c.utcMs));
-        EXPECT_EQ(UdpSocket::KcpClock(), c.kcp) << c.utcMs;
+        // The UTC clock reads something else entirely: the KCP clock must not follow it.
+        engine::ScopedClock scope(std::make_shared<engine::ManualClock>(c.monotonicMs, 42));
+        EXPECT_EQ(UdpSocket::KcpClock(), c.kcp) << c.monotonicMs;
     }
+}
+
+// The system clock stepped back by an hour while a message waits for its acknowledgement: the
+// resend still leaves on time.
+TEST(UdpSocketTest, ASystemClockSteppedBackDoesNotHoldBackTheResend) {
+    FrozenClock clock;
+    Peer peer;
+    Client client;
+    client.ConnectTo(peer);
+    client.socket.Send(Text("unanswered"));
+    client.Advance();
+    ASSERT_EQ(peer.WaitReceive().size(), 1u);
+    clock.clock->SetUtcMs(clock.clock->UtcMs() - 3'600'000);
+    for (int t = 0; t < 400; t += 10) {
+        clock.Advance(10);
+        client.Advance();
+    }
+    EXPECT_FALSE(peer.WaitReceive().empty());
+}
+
+// A peer announcing a message of more fragments than the receive window can hold is refused at
+// once, logged once, and nothing it sends afterwards is taken in.
+TEST(UdpSocketTest, APeerAnnouncingMoreFragmentsThanTheWindowHoldsIsRefused) {
+    engine::LogCapture log;
+    FrozenClock clock;
+    Peer peer;
+    Client client;
+    client.ConnectTo(peer);
+    Bytes tooMany, good;
+    PutSegment(tooMany, kConv, KcpCommand::Push, 0, 200, Text("part"));
+    PutSegment(good, kConv, KcpCommand::Push, 0, 0, Text("good"));
+    peer.Send(tooMany);
+    ASSERT_TRUE(PollUntil([&] { return client.socket.Refused(); }, [&] { client.Advance(); }));
+    peer.Send(good);
+    for (int i = 0; i < 20; ++i)
+        client.Advance();
+    EXPECT_TRUE(client.messages.empty());
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "conversation refused"));
 }
 
 TEST(UdpSocketTest, MessagesMakeTheRoundTripThroughAFarControlBlock) {

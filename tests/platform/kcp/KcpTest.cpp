@@ -148,6 +148,10 @@ TEST(KcpTest, InputRejectsBadDatagramsWithoutReadingPastThem) {
     pastEnd.pop_back();
     Bytes hugeLen = One(KcpCommand::Push, 1);
     hugeLen[20] = hugeLen[21] = hugeLen[22] = hugeLen[23] = 0xff;
+    // 128 fragments (frg 127 down to 0) can never sit in a 128-segment window together with the
+    // rest of the queue; 127 still can.
+    Bytes tooManyFragments = One(KcpCommand::Push, 1, 0, 0, 128, {9});
+    Bytes mostFragments = One(KcpCommand::Push, 1, 0, 0, 127, {9});
 
     const Case cases[] = {
         {"empty", {}, Kcp::InputResult::TooShort, false},
@@ -159,6 +163,11 @@ TEST(KcpTest, InputRejectsBadDatagramsWithoutReadingPastThem) {
         {"unknown command", badCmd, Kcp::InputResult::BadCommand, false},
         {"good then len past the end", with(pastEnd), Kcp::InputResult::Truncated, true},
         {"len near 4 GiB", hugeLen, Kcp::InputResult::Truncated, false},
+        {"good then more fragments than the window", with(tooManyFragments),
+         Kcp::InputResult::TooManyFragments, true},
+        {"more fragments than the window", One(KcpCommand::Push, 0, 0, 0, 255, {9}),
+         Kcp::InputResult::TooManyFragments, false},
+        {"good then the most fragments a window holds", with(mostFragments), Kcp::InputResult::Ok, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
