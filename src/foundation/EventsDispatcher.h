@@ -124,6 +124,33 @@ std::type_index SignatureOf() {
     return std::type_index(typeid(void (*)(Args...)));
 }
 
+// The fixed-width type of an integer payload (long long, long, int, ... to std::int64_t,
+// std::int32_t, ... of the same width and signedness); every other type stays as it is. Listeners
+// take the fixed-width types, so a payload written as a plain integer type still reaches them.
+template <class T>
+struct FixedWidth {
+    using type = T;
+};
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+         !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char16_t> &&
+         !std::is_same_v<T, char32_t>) struct FixedWidth<T> {
+    template <std::size_t Bytes, bool Signed>
+    static auto Pick() {
+        if constexpr (Bytes == 1)
+            return std::conditional_t<Signed, std::int8_t, std::uint8_t>{};
+        else if constexpr (Bytes == 2)
+            return std::conditional_t<Signed, std::int16_t, std::uint16_t>{};
+        else if constexpr (Bytes == 4)
+            return std::conditional_t<Signed, std::int32_t, std::uint32_t>{};
+        else
+            return std::conditional_t<Signed, std::int64_t, std::uint64_t>{};
+    }
+    using type = decltype(Pick<sizeof(T), std::is_signed_v<T>>());
+};
+template <class T>
+using FixedWidthOf = typename FixedWidth<std::decay_t<T>>::type;
+
 }  // namespace events_detail
 
 // One listener of signature (Args...): a callable plus its identity. Cheap to copy.
@@ -237,13 +264,18 @@ public:
     // name=<name>" when it reaches a listener that takes arguments (the ones after it are not called).
     static void TriggerEvent(std::string_view name) { Raise(name); }
     // Raises with one or two payload values; listeners of another signature are skipped silently.
+    // An integer payload counts as the fixed-width type of its width (a long long or long payload
+    // reaches std::int64_t listeners, an int payload std::int32_t ones).
     template <class A>
     static void TriggerEvent(std::string_view name, A a) {
-        Raise<std::decay_t<A>>(name, a);
+        using FA = events_detail::FixedWidthOf<A>;
+        Raise<FA>(name, static_cast<FA>(a));
     }
     template <class A, class B>
     static void TriggerEvent(std::string_view name, A a, B b) {
-        Raise<std::decay_t<A>, std::decay_t<B>>(name, a, b);
+        using FA = events_detail::FixedWidthOf<A>;
+        using FB = events_detail::FixedWidthOf<B>;
+        Raise<FA, FB>(name, static_cast<FA>(a), static_cast<FB>(b));
     }
     template <class... Args>
     static void TriggerEvent(const EventName<Args...>& name, std::type_identity_t<Args>... args) {

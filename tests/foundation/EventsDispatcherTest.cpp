@@ -232,3 +232,34 @@ TEST(EventsDispatcherTest, TwoArgumentFormsDeliverBothValues) {
     EXPECT_EQ(seen, (std::vector<std::pair<std::int64_t, std::int32_t>>{{5, -30}, {6, -1}}));
     EventsDispatcher::RemoveEventListener(FightEvent::WindBlood, listener);
 }
+
+// A plain-name raise with a plain integer type reaches the listeners of the fixed-width type of the
+// same width and signedness.
+TEST(EventsDispatcherTest, PlainIntegerPayloadsReachTheListenersOfTheirFixedWidthType) {
+    std::vector<std::int64_t> wide;
+    std::vector<std::int32_t> narrow;
+    std::vector<std::pair<std::int64_t, std::int32_t>> pairs;
+    const std::string wideName = Name("wide"), narrowName = Name("narrow"), pairName = Name("pair");
+    EventListener<std::int64_t> onWide(&wide, 1, [&](std::int64_t v) { wide.push_back(v); });
+    EventListener<std::int32_t> onNarrow(&narrow, 1, [&](std::int32_t v) { narrow.push_back(v); });
+    EventListener<std::int64_t, std::int32_t> onPair(
+        &pairs, 1, [&](std::int64_t a, std::int32_t b) { pairs.emplace_back(a, b); });
+    EventsDispatcher::AddEventListener(wideName, onWide);
+    EventsDispatcher::AddEventListener(narrowName, onNarrow);
+    EventsDispatcher::AddEventListener(pairName, onPair);
+
+    EventsDispatcher::TriggerEvent(wideName, 1LL);
+    EventsDispatcher::TriggerEvent(wideName, 2L);
+    EventsDispatcher::TriggerEvent(wideName, 3);  // an int is 32 bits wide: not for these listeners
+    EventsDispatcher::TriggerEvent(narrowName, 4);
+    EventsDispatcher::TriggerEvent(narrowName, 5LL);  // 64 bits wide: not for these
+    EventsDispatcher::TriggerEvent(pairName, 6LL, 7);
+    EventsDispatcher::TriggerEvent(pairName, 8L, 9);
+
+    EXPECT_EQ(wide, (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(narrow, (std::vector<std::int32_t>{4}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::int64_t, std::int32_t>>{{6, 7}, {8, 9}}));
+    EventsDispatcher::RemoveEventListener(wideName, onWide);
+    EventsDispatcher::RemoveEventListener(narrowName, onNarrow);
+    EventsDispatcher::RemoveEventListener(pairName, onPair);
+}
