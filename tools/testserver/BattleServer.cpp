@@ -10,8 +10,30 @@ namespace asio = boost::asio;
 using udp = boost::asio::ip::udp;
 using error_code = boost::system::error_code;
 
-BattleServer::BattleServer(asio::io_context& ioc)
-    : m_Ioc(ioc), m_Socket(ioc), m_Timer(ioc), m_Buffer(64 * 1024) {}
+namespace {
+
+// Every segment of the datagram has a known command, the same conversation and its data inside
+// the datagram.
+bool IsWellFormed(std::span<const std::uint8_t> datagram) {
+    const auto first = platform::DecodeKcpHeader(datagram);
+    if (!first)
+        return false;
+    while (!datagram.empty()) {
+        const auto header = platform::DecodeKcpHeader(datagram);
+        if (!header || header->conv != first->conv ||
+            header->cmd < static_cast<std::uint8_t>(platform::KcpCommand::Push) ||
+            header->cmd > static_cast<std::uint8_t>(platform::KcpCommand::WindowTell) ||
+            header->len > datagram.size() - platform::kKcpHeaderSize)
+            return false;
+        datagram = datagram.subspan(platform::kKcpHeaderSize + header->len);
+    }
+    return true;
+}
+
+}  // namespace
+
+BattleServer::BattleServer(asio::io_context& ioc, Limits limits)
+    : m_Ioc(ioc), m_Limits(limits), m_Socket(ioc), m_Timer(ioc), m_Buffer(64 * 1024) {}
 
 bool BattleServer::Start(std::uint16_t port, OnMessage onMessage) {
     m_OnMessage = std::move(onMessage);
@@ -57,12 +79,13 @@ void BattleServer::Receive() {
 }
 
 void BattleServer::OnDatagram(std::size_t size) {
-    const auto header = platform::DecodeKcpHeader(std::span<const std::uint8_t>(m_Buffer.data(), size));
-    if (!header)
+    const std::span<const std::uint8_t> datagram(m_Buffer.data(), size);
+    if (!IsWellFormed(datagram))
         return;
-    const std::uint32_t conv = header->conv;
+    const std::uint32_t conv = platform::DecodeKcpHeader(datagram)->conv;
     Conversation& c = Open(conv, m_From);
     c.peer = m_From;
+    c.lastSeen = Now();
     c.kcp->Input(std::span<const std::uint8_t>(m_Buffer.data(), size));
     c.kcp->Update(Now());
     Drain(conv);
@@ -72,6 +95,15 @@ BattleServer::Conversation& BattleServer::Open(std::uint32_t conv, const udp::en
     auto it = m_Conversations.find(conv);
     if (it != m_Conversations.end())
         return it->second;
+    if (m_Conversations.size() >= m_Limits.maxConversations && !m_Conversations.empty()) {
+        const std::uint32_t now = Now();
+        auto oldest = m_Conversations.begin();
+        for (auto at = m_Conversations.begin(); at != m_Conversations.end(); ++at) {
+            if (now - at->second.lastSeen > now - oldest->second.lastSeen)
+                oldest = at;
+        }
+        m_Conversations.erase(oldest);
+    }
     Conversation c;
     c.peer = peer;
     c.kcp = std::make_unique<platform::Kcp>(conv, [this, conv](std::span<const std::uint8_t> datagram) {
@@ -106,6 +138,7 @@ void BattleServer::Tick() {
     if (m_Stopped)
         return;
     const std::uint32_t now = Now();
+    Expire(now);
     for (auto& [conv, c] : m_Conversations)
         c.kcp->Update(now);
     m_Timer.expires_after(std::chrono::milliseconds(10));
@@ -113,6 +146,17 @@ void BattleServer::Tick() {
         if (!ec)
             Tick();
     });
+}
+
+void BattleServer::Expire(std::uint32_t now) {
+    const auto idle = static_cast<std::uint32_t>(m_Limits.idle.count());
+    for (auto it = m_Conversations.begin(); it != m_Conversations.end();) {
+        if (now - it->second.lastSeen > idle) {
+            it = m_Conversations.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool BattleServer::Send(std::uint32_t conv, std::span<const std::uint8_t> message) {

@@ -5,6 +5,7 @@
 // Listens on 127.0.0.1 (defaults 8889 and 8964, 0 picks free ports, printed at start) and runs
 // until interrupted, or for N seconds.
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,9 +26,20 @@ void OnSignal(int) {
 bool ParsePort(const char* text, std::uint16_t& port) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (!end || *end != '\0' || value < 0 || value > 65535)
+    if (end == text || *end != '\0' || value < 0 || value > 65535)
         return false;
     port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+// A whole number of seconds, 0 or more (at most about 31 years).
+bool ParseSeconds(const char* text, long& seconds) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < 0 || value > 1'000'000'000)
+        return false;
+    seconds = value;
     return true;
 }
 
@@ -53,7 +65,8 @@ int main(int argc, char** argv) {
             if (!ParsePort(argv[++i], options.battlePort))
                 return Usage();
         } else if (arg == "--seconds" && hasValue) {
-            seconds = std::strtol(argv[++i], nullptr, 10);
+            if (!ParseSeconds(argv[++i], seconds))
+                return Usage();
         } else if (arg == "--world" && hasValue) {
             options.worldFile = argv[++i];
         } else if (arg == "--verbose") {
