@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBundle.h"
+#include "engine/assets/SpriteDecoder.h"
 #include "engine/assets/Template.h"
 
 #include "bundler/BundleWriter.h"
@@ -162,6 +163,14 @@ struct Build {
             Error(error);
             return std::nullopt;
         }
+        if (placed.kind == AssetKind::Sprite) {
+            // The client decodes it the same way when the bundle loads: refuse it here instead.
+            if (!engine::DecodePngSprite(placed.name, *bytes, &error)) {
+                Error(fmt::format("{}: not a PNG the client can read: {}", placed.path, error));
+                return std::nullopt;
+            }
+            return bytes;
+        }
         if (placed.kind != AssetKind::Template && placed.kind != AssetKind::Scene &&
             placed.kind != AssetKind::Material) {
             return bytes;
@@ -176,12 +185,13 @@ struct Build {
                 RewriteOne(*it, placed);
             }
         } else {
-            RewriteReferences(doc, placed);
+            // Parsed (and so its depth bounded) before anything walks the document.
             auto root = engine::ParseTemplate(doc, &error);
             if (!root) {
                 Error(fmt::format("{}: {}", placed.path, error));
                 return std::nullopt;
             }
+            RewriteReferences(doc, placed);
             CheckObjectReferences(doc, *root, placed);
             CheckHandlers(*root, *root, placed);
         }

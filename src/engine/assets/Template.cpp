@@ -174,7 +174,29 @@ json FloatArray(const std::array<float, N>& values) {
 
 }  // namespace
 
+bool JsonDepthWithin(const nlohmann::json& value, int maxDepth) {
+    std::vector<std::pair<const json*, int>> pending{{&value, 1}};
+    while (!pending.empty()) {
+        const auto [at, depth] = pending.back();
+        pending.pop_back();
+        if (!at->is_structured())
+            continue;
+        if (depth > maxDepth)
+            return false;
+        for (const json& child : *at)
+            pending.emplace_back(&child, depth + 1);
+    }
+    return true;
+}
+
 std::optional<TemplateNode> ParseTemplate(const nlohmann::json& document, std::string* error) {
+    // Checked first: copying or walking a deeper document would recurse past the stack.
+    if (!JsonDepthWithin(document, TemplateLimits::kMaxJsonDepth)) {
+        if (error) {
+            *error = "template nested too deep";
+        }
+        return std::nullopt;
+    }
     Parser parser;
     TemplateNode root;
     if (!parser.Node(document, root, 0)) {

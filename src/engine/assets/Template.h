@@ -39,9 +39,16 @@ namespace engine {
 
 // Bounds for templates read from bundles.
 struct TemplateLimits {
-    static constexpr int kMaxDepth = 64;
+    static constexpr int kMaxDepth = 64;  // levels of the object tree
     static constexpr std::size_t kMaxNodes = 100000;
+    // Levels of JSON arrays and objects in the whole document, field values included (an object
+    // tree of kMaxDepth levels takes about two per level).
+    static constexpr int kMaxJsonDepth = 256;
 };
+
+// True when no array or object of value lies deeper than maxDepth levels (value itself is level
+// 1). Walks without recursion, so any depth is safe to check.
+bool JsonDepthWithin(const nlohmann::json& value, int maxDepth);
 
 struct TemplateHandler {
     std::string event;      // the component's event ("onClick", "onValueChanged", ...)

@@ -87,7 +87,12 @@ TEST(BundlerTest, ReportsErrorsAndWritesNothing) {
         {"bad path", R"({"folders": ["../up"]})", "bad path"},
         {"scene mix", R"({"folders": ["Mixed"]})", "mixes scenes"},
         {"bad object reference", R"({"files": ["UI/B.prefab"]})", "names no object"},
+        {"field values nested too deep", R"({"files": ["Deep/D.prefab"]})", "nested too deep"},
+        {"a picture that is not a PNG", R"({"files": ["Art/fake.png"]})", "not a PNG"},
     };
+    // Arrays in arrays far past the stack's depth, in one field value.
+    const std::string deep = R"({"name": "D", "components": [{"type": "X", "fields": {"v": )" +
+                             std::string(200000, '[') + std::string(200000, ']') + "}}]}";
     for (const auto& c : cases) {
         TempDir content, res;
         WriteFile(content.Path() / "UI/A.prefab",
@@ -95,6 +100,8 @@ TEST(BundlerTest, ReportsErrorsAndWritesNothing) {
         WriteFile(content.Path() / "UI/B.prefab",
                   R"({"name": "B", "components": [{"type": "X", "fields": {"t": {"$ref": "Nope"}}}]})");
         WriteFile(content.Path() / "Art/a.txt", "a");
+        WriteFile(content.Path() / "Art/fake.png", "\x89PNG\r\n\x1a\n but no picture follows");
+        WriteFile(content.Path() / "Deep/D.prefab", deep);
         WriteFile(content.Path() / "Mixed/a.txt", "a");
         WriteFile(content.Path() / "Mixed/S.scene", R"({"name": "S"})");
         WriteFile(content.Path() / "bundles.json", c.description);

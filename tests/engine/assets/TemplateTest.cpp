@@ -195,6 +195,21 @@ TEST(TemplateParseTest, RefusesMalformedTrees) {
     EXPECT_NE(error.find("deep"), std::string::npos);
 }
 
+// Field values are bounded like the object tree: arrays in arrays far past the stack's depth are
+// refused, not copied; a reasonable nesting still parses.
+TEST(TemplateParseTest, RefusesFieldValuesNestedTooDeep) {
+    const auto withField = [](int levels) {
+        return R"({"name": "a", "components": [{"type": "X", "fields": {"v": )" + std::string(levels, '[') +
+               std::string(levels, ']') + "}}]}";
+    };
+    std::string error;
+    EXPECT_FALSE(engine::ParseTemplateText(withField(300000), &error));
+    EXPECT_NE(error.find("nested too deep"), std::string::npos);
+    EXPECT_TRUE(engine::ParseTemplateText(withField(32), &error)) << error;
+    EXPECT_TRUE(engine::JsonDepthWithin(nlohmann::json::parse("[[1], {\"a\": [2]}]"), 3));
+    EXPECT_FALSE(engine::JsonDepthWithin(nlohmann::json::parse("[[1], {\"a\": [[2]]}]"), 3));
+}
+
 TEST(TemplateParseTest, RoundTripsThroughJson) {
     std::string error;
     auto tree = engine::ParseTemplateText(kPanel, &error);
