@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace protogen {
@@ -208,12 +209,44 @@ private:
     std::size_t m_At = 0;
 };
 
+std::string Capitalised(std::string name) {
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+// The members generated for a type's fields must be distinct and must not take the class's own
+// name (a constructor) or a member every body has.
+void CheckMembers(const Type& type, const std::string& owner, const std::string& origin) {
+    std::map<std::string, std::string> taken{{type.name, "the class itself"},
+                                             {"max_field_count", "a member of every body"}};
+    for (const Field& field : type.fields) {
+        const bool isErrno = field.name == "errno";
+        const std::string base = isErrno ? "Errno" : field.name;
+        for (const std::string& member : {base, "Set" + Capitalised(base), "Has" + Capitalised(base)}) {
+            const auto [at, fresh] = taken.emplace(member, "field " + field.name);
+            if (!fresh) {
+                throw SchemaError(origin + ": " + owner + "." + field.name + ": its member " + member +
+                                  " clashes with " + at->second);
+            }
+        }
+    }
+}
+
+// Names of records and messages become C++ class names.
+void CheckTypeName(const std::string& name, const char* what, const std::string& origin) {
+    if (Reserved().count(name) || name == "SprotoTypeBase") {
+        throw SchemaError(origin + ": " + what + " name '" + name + "' is reserved");
+    }
+}
+
 void Check(const Schema& schema, const std::string& origin) {
     std::set<std::string> names;
     for (const Type& record : schema.records) {
+        CheckTypeName(record.name, "record", origin);
         if (!names.insert(record.name).second) {
             throw SchemaError(origin + ": record " + record.name + " declared twice");
         }
+        CheckMembers(record, record.name, origin);
     }
     auto checkType = [&](const Type& type, const std::string& owner) {
         for (const Field& field : type.fields) {
@@ -235,9 +268,18 @@ void Check(const Schema& schema, const std::string& origin) {
         if (names.count(message.name)) {
             throw SchemaError(origin + ": message " + message.name + " has the name of a record");
         }
+        // A message also names a holder of `request` / `response` and a table entry of these.
+        static const std::set<std::string> entryMembers = {"request", "response",   "Tag",
+                                                           "Name",    "HasRequest", "HasResponse",
+                                                           "Holder",  "Request",    "Response"};
+        CheckTypeName(message.name, "message", origin);
+        if (entryMembers.count(message.name)) {
+            throw SchemaError(origin + ": message name '" + message.name + "' is reserved");
+        }
         for (const Body* body : {&message.request, &message.response}) {
             if (body->inlineType) {
                 checkType(*body->inlineType, message.name);
+                CheckMembers(*body->inlineType, message.name, origin);
             } else if (!body->recordName.empty() && schema.FindRecord(body->recordName) == nullptr) {
                 throw SchemaError(origin + ": message " + message.name + ": unknown type " +
                                   body->recordName);

@@ -2,13 +2,16 @@
 //
 //   protogen <schema.sproto> <namespace> <table class> <output folder> <include prefix>
 //
-// Writes <namespace>.h/.cpp and <table class>.h/.cpp into the output folder (each through a
-// temporary file and a rename, so a failed run leaves no half-written file).
+// Writes <namespace>.h/.cpp and <table class>.h/.cpp into the output folder: all four go to
+// temporary files first and replace the old ones only once every one is written, so a failed run
+// leaves the old files as they were (no half-written file, no mix of old and new).
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "Emit.h"
 #include "Schema.h"
@@ -25,16 +28,35 @@ std::string ReadFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    const std::filesystem::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out) {
-            throw std::runtime_error("cannot write " + temporary.string());
+std::filesystem::path Temporary(const std::filesystem::path& path) {
+    return path.string() + ".tmp";
+}
+
+// Writes every file to its temporary, then renames them all; on a failure the temporaries written
+// so far are removed and no file is replaced.
+void WriteAll(const std::vector<std::pair<std::filesystem::path, const std::string*>>& files) {
+    std::vector<std::filesystem::path> written;
+    try {
+        for (const auto& [path, text] : files) {
+            const std::filesystem::path temporary = Temporary(path);
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out << *text;
+            out.close();
+            if (!out) {
+                throw std::runtime_error("cannot write " + temporary.string());
+            }
+            written.push_back(temporary);
         }
+    } catch (...) {
+        std::error_code ignored;
+        for (const auto& temporary : written) {
+            std::filesystem::remove(temporary, ignored);
+        }
+        throw;
     }
-    std::filesystem::rename(temporary, path);
+    for (const auto& [path, text] : files) {
+        std::filesystem::rename(Temporary(path), path);
+    }
 }
 
 }  // namespace
@@ -51,10 +73,10 @@ int main(int argc, char** argv) {
         const protogen::Output out = protogen::Emit(schema, names);
         const std::filesystem::path dir = argv[4];
         std::filesystem::create_directories(dir);
-        WriteFile(dir / (names.ns + ".h"), out.typesHeader);
-        WriteFile(dir / (names.ns + ".cpp"), out.typesSource);
-        WriteFile(dir / (names.table + ".h"), out.tableHeader);
-        WriteFile(dir / (names.table + ".cpp"), out.tableSource);
+        WriteAll({{dir / (names.ns + ".h"), &out.typesHeader},
+                  {dir / (names.ns + ".cpp"), &out.typesSource},
+                  {dir / (names.table + ".h"), &out.tableHeader},
+                  {dir / (names.table + ".cpp"), &out.tableSource}});
     } catch (const std::exception& e) {
         std::cerr << "protogen: " << e.what() << "\n";
         return 1;

@@ -43,6 +43,18 @@ TEST(ProtogenSchema, BadSchemasAreRefusedWithTheirLine) {
         {".A { a 0 : integer", "unexpected end"},
         {".A { a x : integer }", "tag number"},
         {".A { a 0 ; integer }", "unexpected character ';'"},
+        // Names that would give C++ that does not compile.
+        {".class { a 0 : integer }", "record name 'class' is reserved"},
+        {".SprotoTypeBase { }", "reserved"},
+        {"new 1 { }", "message name 'new' is reserved"},
+        {"Tag 1 { }", "message name 'Tag' is reserved"},
+        {"request 1 { request { a 0 : integer } }", "message name 'request' is reserved"},
+        {".A { ab 0 : integer  Ab 1 : integer }", "A.Ab: its member SetAb clashes with field ab"},
+        {".A { x 0 : integer  HasX 1 : integer }", "its member HasX clashes with field x"},
+        {".A { A 0 : integer }", "clashes with the class itself"},
+        {".A { max_field_count 0 : integer }", "clashes with a member of every body"},
+        {"m 1 { request { request 0 : integer } }",
+         "m.request: its member request clashes with the class itself"},
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.text);
