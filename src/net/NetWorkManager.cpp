@@ -215,6 +215,7 @@ void NetWorkManager::KcpInit(std::uint32_t conv) {
     {
         std::lock_guard lock(m_KcpClientLock);
         old = std::exchange(m_KcpClient, std::move(transport));
+        m_Kcp.ResQueue.Clear();  // what the old transport delivered belongs to the old battle
     }
     if (old)
         old->Close();

@@ -79,7 +79,8 @@ public:
     // and the WebSocket closed with status 1000. The socket thread leaves its loop at its next pass.
     void DisConnect();
 
-    // Opens the battle session with conversation id conv (a transport still open is closed first).
+    // Opens the battle session with conversation id conv (a transport still open is closed, and
+    // what it delivered but was not yet decoded is dropped).
     void KcpInit(std::uint32_t conv);
     // Ends the battle session: flags and stamps cleared, transport closed and dropped, battle reply
     // handlers, battle send queue and battle receive queue emptied (nothing of one battle reaches

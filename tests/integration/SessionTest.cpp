@@ -244,29 +244,38 @@ TEST_F(SessionTest, ALateCloseOfTheOldConnectionLeavesTheNewSessionUp) {
     ASSERT_TRUE(Request<Protocol::heartbeat>());
 }
 
-// Battle pushes still waiting in the battle receive queue when the battle closes never reach the
-// next battle (an old time-up in a new room).
+// Battle pushes still waiting in the battle receive queue when the battle closes (or a new battle
+// connect replaces it) never reach the next battle (an old time-up in a new room).
 TEST_F(SessionTest, PackagesQueuedWhenABattleClosesNeverReachTheNextBattle) {
     Connect();
     GlobalManager::SetGameStatus(GameStatus::Loading);
-    OpenBattle(false);
     int timeups = 0;
     helper().AddCallBack(EmitType::SYNC_TIMEUP, Counter(timeups), true);
     auto timeup = std::make_shared<UdpSprotoType::timeup::request>();
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(server.PushBattle(UdpProtocol::timeup::Tag, timeup.get()));
-    ASSERT_TRUE(PumpUntil([&] { return timeups >= 1; }));  // decoded one per pass: most still wait
-    net().KcpDisConnect();
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    const int before = timeups;
-    EXPECT_LT(before, 200);
-
-    OpenBattle(false);
-    WaitPasses(20);
-    for (int i = 0; i < 5; ++i)
-        Frame();
-    EXPECT_EQ(timeups, before);
+    for (const bool closeFirst : {true, false}) {
+        SCOPED_TRACE(closeFirst ? "KcpDisConnect, then KcpInit" : "KcpInit over the open battle");
+        timeups = 0;
+        OpenBattle(false);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(server.PushBattle(UdpProtocol::timeup::Tag, timeup.get()));
+        ASSERT_TRUE(PumpUntil([&] { return timeups >= 1; }));  // decoded one per pass: most still wait
+        if (closeFirst) {
+            net().KcpDisConnect();
+            for (int i = 0; i < 5; ++i)
+                Frame();
+        } else {
+            net().KcpInit(0xFFFE);  // no server conversation answers it: nothing new arrives
+        }
+        const int before = timeups;
+        EXPECT_LT(before, 200);
+        if (closeFirst)
+            OpenBattle(false);
+        WaitPasses(20);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_LE(timeups, before + 1);  // at most one already handed to the pump
+        net().KcpDisConnect();
+    }
 }
 
 TEST_F(SessionTest, BattleDisconnectEmptiesTheBattleSendQueue) {
