@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "engine/anim/SkeletonComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
@@ -22,6 +23,7 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlInput.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Capture.h"
 #include "engine/render/NullRenderDevice.h"
@@ -182,7 +184,10 @@ int main(int argc, char** argv) {
     engine::Application::SetTargetFrameRate(30);
 
     engine::Engine engine;
+    // The engine's components that templates and scenes name.
     engine::RegisterRenderComponents();
+    engine::RegisterPhysicsComponents();
+    engine::RegisterAnimComponents();
     bool windowed = false;
     auto render = std::make_unique<engine::RenderSystem>(engine, OpenOutput(*options, windowed));
     const bool headless = !windowed;

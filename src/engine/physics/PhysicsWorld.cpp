@@ -24,6 +24,11 @@ constexpr float kRebuildTolerance = 1e-4f;
 std::weak_ptr<PhysicsWorld> g_World;
 const Engine* g_WorldEngine = nullptr;
 
+// A pair of collider ids, lower first (by value: std::minmax would keep references to temporaries).
+std::pair<std::int32_t, std::int32_t> KeyOf(std::int32_t a, std::int32_t b) {
+    return a < b ? std::pair{a, b} : std::pair{b, a};
+}
+
 bool Finite(float v) {
     return std::isfinite(v);
 }
@@ -483,8 +488,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
 void PhysicsWorld::SetIgnorePair(Collider2D& a, Collider2D& b, bool ignore) {
     if (&a == &b)
         return;
-    const auto key = std::minmax(a.InstanceId(), b.InstanceId());
-    const std::pair<std::int32_t, std::int32_t> pair{key.first, key.second};
+    const auto pair = KeyOf(a.InstanceId(), b.InstanceId());
     if (ignore == m_IgnoredPairs.contains(pair))
         return;
     if (ignore)
@@ -496,8 +500,7 @@ void PhysicsWorld::SetIgnorePair(Collider2D& a, Collider2D& b, bool ignore) {
 }
 
 bool PhysicsWorld::IsPairIgnored(const Collider2D& a, const Collider2D& b) const {
-    const auto key = std::minmax(a.InstanceId(), b.InstanceId());
-    return m_IgnoredPairs.contains({key.first, key.second});
+    return m_IgnoredPairs.contains(KeyOf(a.InstanceId(), b.InstanceId()));
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
@@ -590,8 +593,7 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
     auto* b = reinterpret_cast<Collider2D*>(contact->GetFixtureB()->GetUserData().pointer);
     if (!a || !b)
         return;
-    const auto ids = std::minmax(a->InstanceId(), b->InstanceId());
-    const PairKey key{ids.first, ids.second};
+    const PairKey key = KeyOf(a->InstanceId(), b->InstanceId());
     m_TouchOf[contact] = key;
     auto [it, fresh] = m_Touches.try_emplace(key);
     Touch& touch = it->second;
@@ -646,9 +648,9 @@ void PhysicsWorld::Dispatch() {
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (events[i].kind != EventKind::Exit)
             continue;
-        const auto pair = std::minmax(events[i].sides[0].id, events[i].sides[1].id);
+        const auto pair = KeyOf(events[i].sides[0].id, events[i].sides[1].id);
         for (std::size_t j = i + 1; j < events.size(); ++j) {
-            if (std::minmax(events[j].sides[0].id, events[j].sides[1].id) != pair)
+            if (KeyOf(events[j].sides[0].id, events[j].sides[1].id) != pair)
                 continue;
             if (events[j].kind == EventKind::Enter && events[j].trigger == events[i].trigger) {
                 events[j].kind = EventKind::Stay;

@@ -1,0 +1,66 @@
+// The animation components' entries in the component registry (template names and fields).
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/SkeletonComponents.h"
+#include "engine/assets/AssetField.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace engine {
+
+// The controller of an Animator, in the form Animator.h gives (written back as null: the component is
+// copied, never re-serialised).
+template <>
+struct FieldCodec<AnimatorController> {
+    static constexpr bool kIsReference = false;
+    static bool Read(const nlohmann::json& j, AnimatorController& out, FieldContext*) {
+        std::string error;
+        auto controller = ParseAnimatorController(j, &error);
+        if (!controller) {
+            Log::Warning("Animator: " + error);
+            return false;
+        }
+        out = std::move(*controller);
+        return true;
+    }
+    static nlohmann::json Write(const AnimatorController&, FieldContext*) { return nullptr; }
+};
+
+namespace {
+
+struct RendererMembers {
+    std::shared_ptr<const TextAsset> SkeletonRenderer::*data;
+    std::string SkeletonRenderer::*skin;
+    std::vector<std::shared_ptr<const Sprite>> SkeletonRenderer::*images;
+    Color SkeletonRenderer::*color;
+    std::string SkeletonAnimation::*animation;
+    bool SkeletonAnimation::*loop;
+    float SkeletonAnimation::*timeScale;
+};
+
+template <class T>
+void SkeletonFields(TypeBuilder<T> type, const RendererMembers& m) {
+    type.Field("skeletonData", static_cast<std::shared_ptr<const TextAsset> T::*>(m.data))
+        .Field("initialSkinName", static_cast<std::string T::*>(m.skin))
+        .Field("images", static_cast<std::vector<std::shared_ptr<const Sprite>> T::*>(m.images))
+        .Field("color", static_cast<Color T::*>(m.color))
+        .Field("animationName", static_cast<std::string T::*>(m.animation))
+        .Field("loop", static_cast<bool T::*>(m.loop))
+        .Field("timeScale", static_cast<float T::*>(m.timeScale));
+}
+
+}  // namespace
+
+void RegisterAnimComponents() {
+    auto& registry = ComponentRegistry::Instance();
+    registry.Register<Animator>("Animator").Field("controller", &Animator::m_Controller);
+    const RendererMembers members{&SkeletonRenderer::m_DataAsset,      &SkeletonRenderer::m_InitialSkinName,
+                                  &SkeletonRenderer::m_Images,         &SkeletonRenderer::m_Color,
+                                  &SkeletonAnimation::m_AnimationName, &SkeletonAnimation::m_Loop,
+                                  &SkeletonAnimation::m_TimeScale};
+    SkeletonFields(registry.Register<SkeletonAnimation>("SkeletonAnimation"), members);
+    SkeletonFields(registry.Register<SkeletonAnimator>("SkeletonAnimator"), members);
+    SkeletonFields(registry.Register<SkeletonGraphic>("SkeletonGraphic"), members);
+}
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+// Skeleton components: a skeletal figure on a scene object, posed by animation tracks, by an
+// Animator, or shown in the UI.
+//
+// - SkeletonRenderer: holds the skeleton built from its data (a text asset in the format of
+//   SkeletonData.h; every component using the same asset shares one SkeletonData, skins included)
+//   and the initial skin, and gives the quads to draw. It poses nothing by itself.
+// - SkeletonAnimation: plays clips in tracks through an AnimationState (Skeleton.h); starts with
+//   animationName on track 0 when one is given; advances in Update by the frame time x timeScale.
+// - SkeletonAnimator: a SkeletonAnimation whose track 0 follows the Animator on the same object:
+//   whenever the Animator enters a state, the state's motion starts (looping as the state says, at
+//   its speed).
+// - SkeletonGraphic: the UI variant (a figure on a canvas, such as a character preview). Initialize
+//   (true) rebuilds it as a whole (skeleton, animation state, initial skin, starting animation), and
+//   the rebuild hook runs at the end of every initialisation.
+//
+// Initialisation happens in Awake (or when SetSkeletonData is called). Without data, or with data
+// that does not parse (logged once per asset), the component is invalid: IsValid() is false, nothing
+// is drawn and calls that need a skeleton do nothing. The world pose is updated after every Update
+// and every Initialize.
+//
+// Template fields: "skeletonData" (text asset), "initialSkinName", "images" (sprites that regions
+// name by "image"), "color" (tint); SkeletonAnimation, SkeletonAnimator and SkeletonGraphic add
+// "animationName", "loop", "timeScale".
+//
+// Thread: main thread only. Lifetime: the skeleton lives with the component.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/anim/Skeleton.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Material;
+class Sprite;
+class TextAsset;
+
+// One region to draw: world corners counter-clockwise from the lower left, texture coordinates
+// {u, v, u2, v2} (v down), the tint, and the picture (none: a flat colour).
+struct SkeletonQuad {
+    std::array<Vector3, 4> corners;
+    std::array<float, 4> uv{0.0f, 0.0f, 1.0f, 1.0f};
+    Color color;
+    std::shared_ptr<const Sprite> texture;
+    std::shared_ptr<const Material> material;
+};
+
+class SkeletonRenderer : public Component {
+public:
+    SkeletonRenderer() = default;
+    SkeletonRenderer(const SkeletonRenderer& other);
+    SkeletonRenderer& operator=(const SkeletonRenderer&) = delete;
+
+    // Builds the skeleton (again when overwrite, or when there is none yet).
+    void Initialize(bool overwrite);
+    // Uses data made in code instead of the asset, and initialises at once.
+    void SetSkeletonData(std::shared_ptr<SkeletonData> data);
+
+    bool IsValid() const { return m_Skeleton != nullptr; }
+    Skeleton* GetSkeleton() const { return m_Skeleton.get(); }
+    const std::shared_ptr<SkeletonData>& Data() const { return m_Data; }
+
+    const std::string& InitialSkinName() const { return m_InitialSkinName; }
+    void SetInitialSkinName(std::string name) { m_InitialSkinName = std::move(name); }
+    Color Tint() const { return m_Color; }
+    void SetTint(Color color) { m_Color = color; }
+
+    // The quads of the slots that show an attachment, back to front, placed by the Transform.
+    std::vector<SkeletonQuad> BuildQuads() const;
+
+protected:
+    void Awake() override { Initialize(false); }
+    // Called at the end of every initialisation, skeleton made.
+    virtual void OnInitialized() {}
+    void UpdatePose();
+
+    std::shared_ptr<const TextAsset> m_DataAsset;
+    std::string m_InitialSkinName;
+    std::vector<std::shared_ptr<const Sprite>> m_Images;
+    Color m_Color;
+
+private:
+    friend void RegisterAnimComponents();
+    std::shared_ptr<SkeletonData> m_Data;
+    std::unique_ptr<Skeleton> m_Skeleton;
+    bool m_CodeData = false;
+};
+
+class SkeletonAnimation : public SkeletonRenderer {
+public:
+    SkeletonAnimation() = default;
+    SkeletonAnimation(const SkeletonAnimation& other);
+
+    // Null while the component is not valid.
+    AnimationState* State() const { return m_State.get(); }
+    // Plays a clip (see AnimationState::SetAnimation); nullptr when invalid or unknown.
+    std::shared_ptr<TrackEntry> SetAnimation(int track, std::string_view name, bool loop);
+
+    const std::string& AnimationName() const { return m_AnimationName; }
+    float TimeScale() const { return m_TimeScale; }
+    void SetTimeScale(float scale) { m_TimeScale = scale; }
+
+protected:
+    void OnInitialized() override;
+    void Update() override;
+
+    std::string m_AnimationName;
+    bool m_Loop = true;
+    float m_TimeScale = 1.0f;
+
+private:
+    friend void RegisterAnimComponents();
+    std::unique_ptr<AnimationState> m_State;
+};
+
+class SkeletonAnimator : public SkeletonAnimation {
+public:
+    SkeletonAnimator() = default;
+    SkeletonAnimator(const SkeletonAnimator& other) : SkeletonAnimation(other) {}
+
+protected:
+    void OnInitialized() override;
+    void Update() override;
+
+private:
+    std::uint64_t m_FollowedSerial = 0;
+};
+
+class SkeletonGraphic : public SkeletonAnimation {
+public:
+    SkeletonGraphic() = default;
+    SkeletonGraphic(const SkeletonGraphic& other) : SkeletonAnimation(other) {}
+
+    // Runs at the end of every initialisation (and at once when the graphic is valid already).
+    void SetRebuildHook(std::function<void(SkeletonGraphic&)> hook);
+
+protected:
+    void OnInitialized() override;
+
+private:
+    std::function<void(SkeletonGraphic&)> m_RebuildHook;
+};
+
+// Registers SkeletonAnimation, SkeletonAnimator, SkeletonGraphic and Animator with the component
+// registry under those names, with the template fields their headers list. Safe to call again.
+void RegisterAnimComponents();
+
+}  // namespace engine
