@@ -10,6 +10,7 @@
 
 #include "AssetLoaderFixture.h"
 #include "foundation/WordCheck.h"
+#include "support/WordsInTurn.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ WordCheck Loaded(const std::string& file) {
     WordCheck check;
     check.SetWordFile(file);
     return check;
-}
-
-// What masking means, written plainly: every word in list order replaced on the text so far.
-std::string ReplaceInTurn(std::string text, const std::vector<std::string>& words) {
-    for (const std::string& word : words) {
-        std::string out;
-        std::size_t from = 0;
-        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, from)) {
-            out += text.substr(from, at - from) + "***";
-            from = at + word.size();
-        }
-        text = out + text.substr(from);
-    }
-    return text;
 }
 
 TEST(WordCheck, FileIsSplitAtCommasAndEmptyItemsDropped) {
