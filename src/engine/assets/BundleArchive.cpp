@@ -19,31 +19,6 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
-bool IsSafeEntryName(std::string_view name) {
-    if (name.empty() || name.size() > 1024 || name.front() == '/') {
-        return false;
-    }
-    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) {
-        return false;
-    }
-    if (name.size() >= 2 && name[1] == ':') {
-        return false;  // a drive path such as C:x
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find('/', start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 struct BundleArchive::Zip {
     zip_t* handle = nullptr;
     ~Zip() {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/SafePath.h"  // IsSafeEntryName, the entry-name check
+
 namespace engine {
 
 // Bounds applied to every bundle file.
@@ -25,10 +27,6 @@ struct BundleLimits {
     static constexpr std::size_t kMaxEntryBytes = 64u << 20;  // one entry, uncompressed
     static constexpr std::size_t kMaxEntries = 65536;         // entries in one archive
 };
-
-// True when name may be used as an entry name: not empty, relative, '/'-separated, without "." or
-// ".." components, backslashes, drive letters, NUL or empty components.
-bool IsSafeEntryName(std::string_view name);
 
 class BundleArchive {
 public:

@@ -22,6 +22,7 @@ TEST(BundleArchiveTest, EntryNamesAreChecked) {
         {"index.json", true}, {"assets/a.png", true}, {"a.b/c", true},   {"", false},
         {"../evil", false},   {"a/../b", false},      {"/etc/x", false}, {"a\\b", false},
         {"C:evil", false},    {"a//b", false},        {"./a", false},    {"a/", false},
+        {"a\tb", false},      {"a\nb", false},        {"a\x7f", false},  {"\xe4\xb8\xad.png", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::IsSafeEntryName(c.name), c.safe) << c.name;
