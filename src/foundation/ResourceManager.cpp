@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafePath.h"
 
 #include "foundation/AssetsPath.h"
 
@@ -102,6 +103,12 @@ const std::shared_ptr<engine::AssetBundleManifest>& ResourceManager::Manifest() 
 }
 
 std::shared_ptr<ResourceInfo> ResourceManager::GetResourceInfo(std::string_view name) {
+    if (!name.empty() && !engine::IsSafeEntryName(name)) {
+        // Paths are built from table values too: none may reach a file outside "Res".
+        engine::Log::Error("resource path refused (not a relative path inside Res): \"" + std::string(name) +
+                           "\"");
+        return nullptr;
+    }
     std::string key = engine::ToLowerAscii(name);
     auto& assets = State().assets;
     if (auto it = assets.find(key); it != assets.end()) {

@@ -28,7 +28,8 @@ public:
 
     // The asset entry for a resource path, made on first request. None when no bundle holds the path
     // (logged as "assetbundlefile name == " + name unless the name contains "lua"); such an entry is
-    // not kept.
+    // not kept. A path that is not a safe relative path (engine::IsSafeEntryName: "..", a leading
+    // '/', a backslash, a drive letter, ...) is refused and logged before any file is looked at.
     static std::shared_ptr<ResourceInfo> GetResourceInfo(std::string_view name);
     // The bundle entry, made on first request with its dependency list. The entry is stored before
     // its dependencies are looked up, so a manifest cycle ends instead of recursing.

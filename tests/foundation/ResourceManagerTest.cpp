@@ -87,6 +87,21 @@ TEST_F(ResourceManagerTest, MissingPathsGiveNoneAndOnlyNonScriptsAreLogged) {
     EXPECT_TRUE(ResourceManager::ResourceInfoDic().empty());
 }
 
+TEST_F(ResourceManagerTest, PathsThatWouldLeaveResAreRefusedBeforeAnyFileIsOpened) {
+    BuildStandardContent();
+    // A bundle beside "Res": a path from a table such as "../Outside/evil" would otherwise reach it.
+    testsupport::Bundle(m_Content.Path(), m_Data.Path() / "Outside", R"({"folders": ["Json"]})");
+    ASSERT_TRUE(std::filesystem::exists(m_Data.Path() / "Outside/json"));
+    for (const char* path : {"../Outside/json/config.dat.bytes", "/etc/passwd", "Json\\config.dat.bytes",
+                             "C:Json/config.dat.bytes", "Json/../Json/config.dat.bytes"}) {
+        engine::LogCapture log;
+        EXPECT_FALSE(ResourceManager::GetResourceInfo(path)) << path;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "resource path refused")) << path;
+    }
+    EXPECT_TRUE(ResourceManager::ResourceInfoDic().empty());
+    EXPECT_TRUE(ResourceManager::GetResourceInfo("Json/config.dat.bytes"));
+}
+
 TEST_F(ResourceManagerTest, ReferencesCountOnTheBundleAndItsDependencies) {
     BuildStandardContent();
     auto panel = ResourceManager::GetResourceInfo("Prefabs/Panel.prefab");
