@@ -4,7 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+
+#include "data/PayData.h"
+#include "data/UserData.h"
+#include "foundation/GlobalManager.h"
 
 namespace {
 
@@ -85,4 +91,118 @@ std::optional<bool> PlatformUtils::AsBool(std::string_view methodName,
     }
     engine::Log::Error(fmt::format("host call {} gave no boolean", methodName));
     return std::nullopt;
+}
+
+// ---- pay orders, user-data reports and the host's calls back ------------------------------------
+
+namespace {
+
+std::vector<std::string> SplitOrder(std::string_view data) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = data.find(',', start);
+        parts.emplace_back(
+            data.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+bool ChannelRead() {
+    return CachedPlatform().has_value();
+}
+
+}  // namespace
+
+bool PlatformUtils::DealOrder(const engine::Transform& transform, const PayData& payData,
+                              std::string_view data, std::string_view callback) {
+    const std::vector<std::string> parts = SplitOrder(data);
+    if (!ChannelRead())
+        return false;  // a pay order before the channel name was read
+    const std::string& channel = *CachedPlatform();
+    const std::string object = transform.GetGameObject().Name();
+    const UserData& user = UserData::GetInstance();
+    auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
+    if (channel == "QB_360") {
+        const std::string order = fmt::format(
+            "Object,{};CallBack,{};OrderId,{};TokenId,{};OrderToken,{};Money,{};MoneyName,钻石;ProductId,{};"
+            "ProductName,{};ProductNum,1;UserId,{};UserName,{};Balance,{}",
+            object, callback, part(0), part(1), part(2), payData.Money(), payData.Id(), payData.Descript(),
+            user.Uid(), user.Name().value_or(""), user.Diamond());
+        return CallJava("onPayModule", order);
+    }
+    if (channel == "QB_UC") {
+        if (parts.size() < 3) {
+            engine::Log::Error("QB_UC pay order refused: the order has fewer than three parts");
+            return false;
+        }
+        engine::Log::Info(fmt::format("\n uc 支付金额{}, 账号id：{}", parts[1], user.PlatformUserId()));
+        return CallJavaStatic("onPayModule", user.PlatformUserId(), parts[0], parts[1], std::string(callback),
+                              nullptr, "MD5", parts[2]);
+    }
+    if (channel == "QB_XIAOMI") {
+        return CallJavaStatic("miPay", object, std::to_string(user.Uid()),
+                              std::to_string(payData.Money() / 100), std::string(data),
+                              std::string(callback));
+    }
+    if (channel == "QB_OPPO") {
+        return CallJavaStatic("oppoPay", object, std::to_string(user.Uid()), std::to_string(payData.Money()),
+                              std::to_string(payData.Num()), std::string(data), std::string(callback));
+    }
+    return true;  // any other channel: nothing to send
+}
+
+void PlatformUtils::UploadUserData(std::string_view data) {
+    engine::Log::Info("==================upload game data");
+    if (CurrentPlatform() != "QB_360")
+        return;
+    const UserData& user = UserData::GetInstance();
+    const std::string name = user.Name().value_or("");
+    const std::string report = fmt::format(
+        "balanceid,2;balancename,钻石;balancenum,{};type,{};zoneid,0;zonename,无;roleid,{};rolename,{};"
+        "professionid,0;profession,无;gender,{};rolelevel,0;power,0;vip,0;partyid,0;partyname,无;partyroleid,"
+        "0;"
+        "partyrolename,无",
+        user.Diamond(), data, user.Uid(), name.empty() ? "无" : name, user.Sex() ? "男" : "女");
+    CallJava("UploadUserData", report);
+}
+
+void PlatformUtils::SwitchLogin(const std::string& data) {
+    LoginParams = data;
+    engine::Log::Info("===================SwitchLogin ");
+    GlobalManager::ReLogin();
+}
+
+void PlatformUtils::ExitGame(const std::string& text) {
+    engine::Log::Info("====================click return button=" + text);
+    if (UserData::GetInstance().Uid() != 0)
+        UploadUserData("exitServer");
+}
+
+void PlatformUtils::RegisterType() {
+    engine::ComponentRegistry::Instance()
+        .Register<PlatformUtils>("PlatformUtils")
+        .Method("SwitchLogin", &PlatformUtils::SwitchLogin)
+        .Method("ExitGame", &PlatformUtils::ExitGame);
+}
+
+void PlatformUtils::Awake() {
+    static const bool registered = (RegisterType(), true);
+    (void)registered;
+    platform::Host::Current().SetReceiver([](std::string_view object, std::string_view method,
+                                             std::string_view arg) {
+        engine::GameObject* target = engine::GameObject::Find(object);
+        if (!target) {
+            engine::Log::Warning(fmt::format("host callback {} for \"{}\": no such object", method, object));
+            return;
+        }
+        target->SendMessage(method, std::string(arg));
+    });
+}
+
+void PlatformUtils::OnDestroy() {
+    platform::Host::Current().SetReceiver(nullptr);
 }

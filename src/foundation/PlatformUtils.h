@@ -1,10 +1,17 @@
-// Calls into the host application by method name, and the distribution channel it reports.
+// The bridge to the host application: calls into it by method name, the distribution channel it
+// reports, the channel's pay orders and user-data reports, and (as a scene component) the receiver
+// of the host's calls back into the client.
 //
 // Every call goes to platform::Host::Current(). A host failure never escapes: it is logged once
 // ("host call <method> failed: <reason>", never with the arguments, which may carry tokens) and the
 // call reports it (false / no value) so the caller can end its step.
 //
-// Thread: main thread only. Lifetime: static; the channel name is cached for the run.
+// The component: while it is awake, the host's calls back (object name, method name, one string)
+// are delivered on the main thread to the scene object of that name by GameObject::SendMessage; it
+// answers "SwitchLogin" and "ExitGame" itself. The start-up adds it to its own kept object.
+//
+// Thread: main thread only. Lifetime: static members for the run (the channel name is cached);
+// the component lives with its object and drops the host's receiver when destroyed.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +21,34 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 #include "platform/host/Host.h"
 
-class PlatformUtils {
+class PayData;
+
+class PlatformUtils : public engine::Component {
 public:
-    PlatformUtils() = delete;
+    // The login parameter string last handed over by the host's switch-login call (it carries
+    // access tokens: never logged).
+    static inline std::string LoginParams;
+
+    // Sends a pay order for the current channel. transform's object name and the method name
+    // callback tell the host where to report the result; data is the server's order "a,b,c".
+    // Nothing before the channel name was read, or for a channel without pay orders. Returns false
+    // when the order was refused ("QB_UC" needs three parts) or the host failed.
+    static bool DealOrder(const engine::Transform& transform, const PayData& payData, std::string_view data,
+                          std::string_view callback);
+    // On "QB_360" only, reports the player to the host; data is "enterServer" or "exitServer".
+    static void UploadUserData(std::string_view data);
+
+    // Host callbacks (also reachable by name through SendMessage).
+    // Stores the new login parameters and goes back to the login screen (GlobalManager::ReLogin).
+    void SwitchLogin(const std::string& data);
+    // The host's back button: reports "exitServer" when a player is logged in.
+    void ExitGame(const std::string& text);
+    // Registers the component type and its two methods (done by the first Awake).
+    static void RegisterType();
 
     // The channel name: asked from the host ("getChannel") on the first read that succeeds, then
     // cached. Every read logs "currentplatform=========================" followed by the name. Empty
@@ -56,6 +86,10 @@ public:
     // The id of CurrentPlatform() in PlatformDic; a channel without one logs the error "Unregister
     // this channel,Please register it" and gives none.
     static std::optional<std::int32_t> GetChannelId();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
 
 private:
     static std::optional<platform::HostResult> Invoke(bool isStatic, std::string_view methodName,
