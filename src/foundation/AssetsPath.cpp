@@ -44,6 +44,12 @@ std::string AssetsPath::GetPathWithoutExtension(std::string_view path) {
     return std::string(path.substr(0, dot));
 }
 
+void AssetsPath::SetResUrl(std::string url) {
+    m_ResUrl = std::move(url);
+    m_VersionUrl = m_ResUrl + "/VersionFile.json";
+    m_Md5Url = m_ResUrl + "/MD5File.json";
+}
+
 void AssetsPath::Reset() {
     m_SaveResPath.reset();
     m_DownLoadResPath.reset();

@@ -30,6 +30,10 @@ public:
     // last component has no '.' is returned unchanged.
     static std::string GetPathWithoutExtension(std::string_view path);
 
+    // Points the asset server root (and the two list URLs) elsewhere (tests with a loopback server
+    // on a free port).
+    void SetResUrl(std::string url);
+
     // Forgets the folders worked out so far, so the next read takes the engine's current folders
     // (tests that change the persistent folder).
     void Reset();
