@@ -3,14 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "engine/core/Scene.h"
-
 #include "battle/FightManager.h"
 #include "battle/MainLoopManager.h"
-#include "foundation/LoadManager.h"
-#include "foundation/SoundManager.h"
-#include "net/NetWorkManager.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -63,17 +57,4 @@ void GlobalManager::DestroyMainLoop() {
         m_MainLoopManager->Destroy();
         m_MainLoopManager.reset();
     }
-}
-
-void GlobalManager::ReLogin() {
-    if (engine::SceneManager::GetActiveScene().Name() == "Map3")
-        LoadManager::LoadScene("scene/Start");
-    SoundManager::GetInstance().PlayStop();
-    NetWorkManager::GetInstance().DisConnect();
-    UIManager::GetInstance().RemoveAllUI();
-    UIManager::GetInstance().LoadingLoginUI([] {
-        const ::GameStatus status = GameStatus();
-        if (status == GameStatus::Loading || status == GameStatus::Fight)
-            FightManager::GetInstance().LeaveRoom();
-    });
 }

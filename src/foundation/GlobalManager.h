@@ -35,11 +35,6 @@ public:
     // runs one frame of it on every frame.
     static void Update();
 
-    // Back to the login screen: leaves the battle scene when in it, stops the music, closes both
-    // sessions, closes every screen but the loading screen and opens the login screen; once it is up,
-    // a battle that was loading or running is torn down.
-    static void ReLogin();
-
     // The battle loop while it exists, else null. The pointer is valid until DestroyMainLoop().
     static MainLoopManager* MainLoop();
     // Destroys the battle loop (its Destroy(), then drops it); nothing when there is none. Used when
