@@ -89,7 +89,7 @@ Downloader::~Downloader() {
 
 bool Downloader::SetEvents(DownloadEvents events) {
     std::lock_guard lock(m_StartMutex);
-    if (m_Running.load())
+    if (m_Active.load())
         return false;
     Join();
     m_Events = std::move(events);
@@ -102,11 +102,11 @@ std::string Downloader::LocalNameOf(const DownloadItem& item) {
 
 bool Downloader::Start(std::vector<DownloadItem> items, std::string folder) {
     std::lock_guard lock(m_StartMutex);
-    if (m_Running.load())
+    if (m_Active.load())
         return false;
-    Join();
+    Join();  // a finished list's worker: past its last event, it takes no lock any more
     m_Cancel.store(false);
-    m_Running.store(true);
+    m_Active.store(true);
     m_Thread = std::thread([this, items = std::move(items), folder = std::move(folder)]() mutable {
         Run(std::move(items), std::move(folder));
     });
@@ -144,9 +144,10 @@ void Downloader::Run(std::vector<DownloadItem> items, std::string folder) {
             Raise(m_Events.OnFileFailed, items[i], error);
         }
     }
+    // The list counts as finished from here, so OnCompleted may lead straight to the next Start.
+    m_Active.store(false);
     if (!m_Cancel.load())
         Raise(m_Events.OnCompleted);
-    m_Running.store(false);
 }
 
 std::string Downloader::Fetch(const DownloadItem& item, const std::string& folder) {

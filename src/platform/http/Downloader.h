@@ -65,14 +65,17 @@ public:
     bool SetEvents(DownloadEvents events);
 
     // Downloads the items one after another into folder (created when missing). False (and nothing
-    // started) while another list still runs.
+    // started) while another list still runs; a list whose OnCompleted has been raised no longer
+    // counts (Start waits for its worker to return from the event).
     bool Start(std::vector<DownloadItem> items, std::string folder);
     // Stops the running list after the file in progress has been abandoned (it reports no further
     // events, no OnCompleted) and waits for the worker.
     void Cancel();
     // Waits until the running list has finished (or was cancelled).
     void Wait();
-    bool Running() const { return m_Running.load(); }
+    // Whether a list is running: false from the moment its OnCompleted is raised (Start may then be
+    // called at once, for instance by a thread that OnCompleted woke).
+    bool Running() const { return m_Active.load(); }
 
     // The local path of an item inside folder (LocalName, or the URL's last segment).
     static std::string LocalNameOf(const DownloadItem& item);
@@ -87,7 +90,7 @@ private:
     DownloadOptions m_Options;
     std::mutex m_StartMutex;  // Start, Cancel, Wait, SetEvents
     std::thread m_Thread;
-    std::atomic<bool> m_Running{false};
+    std::atomic<bool> m_Active{false};
     std::atomic<bool> m_Cancel{false};
 };
 

@@ -1,6 +1,7 @@
 // The multi-file downloader against the loopback HTTP server, into a temporary folder.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -202,4 +203,26 @@ TEST(DownloaderTest, CancelStopsAtOnceWithoutCompletingAndOneListRunsAtATime) {
     downloader.Wait();
     EXPECT_EQ(recorder.completed.load(), 1);
     EXPECT_EQ(Read(folder.Path() / "a.txt"), "alpha");
+}
+
+TEST(DownloaderTest, TheNextListCanStartAsSoonAsTheCompletedEventIsRaised) {
+    HttpServer server(Serve);
+    ASSERT_TRUE(server.Start());
+    TempFolder folder;
+    std::mutex lock;
+    std::condition_variable wake;
+    int completed = 0;
+    DownloadEvents events;
+    events.OnCompleted = [&] {
+        std::lock_guard guard(lock);
+        ++completed;
+        wake.notify_all();
+    };
+    Downloader downloader(events);
+    const std::string url = server.BaseUrl() + "/Asset/a.txt";
+    for (int round = 1; round <= 20; ++round) {
+        ASSERT_TRUE(downloader.Start({{url, ""}}, folder.Path().string())) << "round " << round;
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(wake.wait_for(guard, 10s, [&] { return completed == round; }));
+    }
 }
