@@ -15,6 +15,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 
+#include "foundation/StartObjects.h"
+
 namespace {
 
 std::shared_ptr<engine::Sprite> LoadPicture(const std::string& path) {
@@ -44,6 +46,8 @@ void BuildStartScene(engine::Scene& scene) {
         title->GetTransform().SetPosition({0.0f, 0.8f, 0.0f});
         title->AddComponent<engine::SpriteRenderer>()->SetSprite(std::move(picture));
     }
+    PlaceStartObjects();
+
     auto* line = engine::GameObject::Create("Welcome");
     line->GetTransform().SetPosition({0.0f, -1.4f, 0.0f});
     auto* text = line->AddComponent<engine::TextRenderer>();

@@ -9,5 +9,7 @@ class Scene;
 inline constexpr const char* kStartSceneName = "Start";
 
 // Fills the start scene: the camera "Main Camera", the title picture from the application's
-// "Art/title.png" (left out, with a warning, when it cannot be read) and a line of text under it.
+// "Art/title.png" (left out, with a warning, when it cannot be read), a line of text under it, and
+// the client's start objects (PlaceStartObjects: the pump, the sound player, the update screen and
+// the start component, which runs the start-up through to the login screen).
 void BuildStartScene(engine::Scene& scene);

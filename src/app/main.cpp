@@ -30,6 +30,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderDevice.h"
+#include "platform/http/HttpClient.h"
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     if (!options->screenshot.empty() && !WriteScreenshot(*render, options->screenshot))
         status = 1;
     engine.Shutdown();
+    platform::http::HttpClient::Instance().Shutdown();
     if (!engine::PlayerPrefs::Save())
         status = 1;
     render.reset();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <mutex>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/TextRenderer.h"
 
 namespace {
 
@@ -98,6 +101,15 @@ void UpdateUI::Awake() {
 void UpdateUI::Update() {
     m_ShownProgress = Progress();
     m_ShownText = ShowText();
+    if (engine::GameObject* text = m_TextObject.Get()) {
+        if (auto* line = text->GetComponent<engine::TextRenderer>()) {
+            if (m_ShownProgress > 0.0f && m_ShownProgress < 1.0f)
+                line->SetText(
+                    fmt::format("{}  {}%", m_ShownText, static_cast<int>(m_ShownProgress * 100.0f)));
+            else
+                line->SetText(m_ShownText);
+        }
+    }
 }
 
 void UpdateUI::OnDestroy() {

@@ -8,7 +8,9 @@
 // are never held together.
 //
 // The screen (the scene object with the children "Text" and "Slider") sets Instance when it wakes
-// and clears it when destroyed; the values stay after it is gone but are shown no more.
+// and clears it when destroyed; the values stay after it is gone but are shown no more. Each frame
+// the line goes to the text of the child "Text" (its TextRenderer, with the fraction in per cent
+// while a phase runs); the fraction is kept for the slider.
 //
 // Thread: the static values from any thread; the component on the main thread.
 #pragma once
