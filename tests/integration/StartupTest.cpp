@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "platform/host/ScriptedHost.h"
 #include "platform/http/HttpClient.h"
@@ -24,10 +25,13 @@
 #include "data/StorageData.h"
 #include "foundation/AssetsPath.h"
 #include "foundation/Drive.h"
+#include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
 #include "foundation/PlatformUtils.h"
 #include "foundation/ResourceManager.h"
+#include "foundation/StartObjects.h"
 #include "foundation/UpdateUI.h"
+#include "net/UserHelper.h"
 #include "ui/UIManager.h"
 
 using testsupport::ReadFile;
@@ -348,4 +352,45 @@ TEST_F(StartupTest, ABadPackagedArchiveWritesNothingOutsideResAndStartUpGoesOn) 
         EXPECT_FALSE(fs::exists(m_Data.Path() / "Res/json")) << "nothing is installed from a failed archive";
         EXPECT_EQ(StorageData::GetInstance().IsFirstOpen(), 0) << "the next start unpacks again";
     }
+}
+
+TEST_F(StartupTest, TheStartedClientsPumpTimersAndLoaderRun) {
+    ResetStart();
+    const StartObjects objects = PlaceStartObjects();
+    m_Drive = engine::Ref<Drive>(objects.drive->GetComponent<Drive>());
+    for (int i = 0; i < 3000 && !m_Drive->LoginRequested(); ++i) {
+        m_Engine->Tick(1.0f / 30.0f);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(m_Drive->LoginRequested());
+    // A scene load keeps the survivors.
+    engine::SceneManager::LoadScene("Elsewhere");
+    EXPECT_TRUE(engine::GameObject::Find("MessageCenter"));
+    EXPECT_TRUE(engine::GameObject::Find("SoundPlay"));
+    ASSERT_TRUE(engine::GameObject::Find("Drive"));
+
+    // The pump delivers a lobby result and advances the global timers.
+    bool delivered = false, fired = false;
+    UserHelper::GetInstance().OnMessageUpdate.Raise(
+        RoundRobinData(std::any(7), [&](std::any value) { delivered = std::any_cast<int>(value) == 7; }));
+    GlobalManager::TimerOne().Add(0.1f, [&] { fired = true; });
+    for (int i = 0; i < 10; ++i)
+        m_Engine->Tick(1.0f / 30.0f);
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(fired);
+
+    // The loader loads a text of a bundle and lets the bundle go a second after its release.
+    std::string text;
+    LoadManager::LoadResourceAutoRelease<engine::TextAsset>(
+        "Text/Welcome.txt",
+        std::function<void(std::shared_ptr<engine::TextAsset>)>(
+            [&](std::shared_ptr<engine::TextAsset> asset) { text = asset ? asset->Text() : ""; }));
+    for (int i = 0; i < 10 && text.empty(); ++i)
+        m_Engine->Tick(1.0f / 30.0f);
+    EXPECT_EQ(text, "welcome, version 1.0");
+    AssetBundleInfo* bundle = ResourceManager::GetAssetBundleInfo("text");
+    EXPECT_TRUE(bundle->ab);
+    for (int i = 0; i < 40; ++i)
+        m_Engine->Tick(1.0f / 30.0f);
+    EXPECT_FALSE(bundle->ab) << "closed 1 s after the last reference";
 }

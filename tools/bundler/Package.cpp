@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "platform/zip/ZipWriter.h"
 
@@ -21,11 +20,22 @@ void SetError(std::string* error, std::string text) {
         *error = std::move(text);
 }
 
+// "1", "1.2", "10.25": digits with at most one '.' between digits.
+bool IsDecimal(const std::string& text) {
+    const std::size_t dot = text.find('.');
+    auto digits = [](std::string_view part) {
+        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dot == std::string::npos)
+        return digits(text);
+    return digits(std::string_view(text).substr(0, dot)) && digits(std::string_view(text).substr(dot + 1));
+}
+
 }  // namespace
 
 bool WritePackage(const std::string& resFolder, const std::string& packageFolder, const std::string& version,
                   const std::string& password, std::string* error) {
-    if (!std::regex_match(version, std::regex(R"([0-9]+(\.[0-9]+)?)"))) {
+    if (!IsDecimal(version)) {
         SetError(error, "the version must be a decimal number such as 1.2, not \"" + version + "\"");
         return false;
     }

@@ -1,9 +1,12 @@
 // testserver: the loopback game server for local play.
 //
-//   testserver [--lobby-port N] [--battle-port N] [--seconds N] [--world FILE] [--verbose]
+//   testserver [--lobby-port N] [--battle-port N] [--http-port N] [--asset-dir DIR] [--seconds N] [--world
+//   FILE]
+//              [--verbose]
 //
 // Listens on 127.0.0.1 (defaults 8889 and 8964, 0 picks free ports, printed at start) and runs
-// until interrupted, or for N seconds.
+// until interrupted, or for N seconds. The HTTP side (default port 8890) answers the update check and
+// serves DIR (a package written by the bundler) as the asset server's root "/Asset".
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <thread>
 
 #include "TestServer.h"
+#include "UpdateServer.h"
 
 namespace {
 
@@ -44,9 +48,9 @@ bool ParseSeconds(const char* text, long& seconds) {
 }
 
 int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: testserver [--lobby-port N] [--battle-port N] [--seconds N] [--world FILE] [--verbose]\n");
+    std::fprintf(stderr,
+                 "usage: testserver [--lobby-port N] [--battle-port N] [--http-port N] [--asset-dir DIR] "
+                 "[--seconds N] [--world FILE] [--verbose]\n");
     return 2;
 }
 
@@ -55,6 +59,8 @@ int Usage() {
 int main(int argc, char** argv) {
     testserver::Options options;
     long seconds = -1;
+    std::uint16_t httpPort = 8890;
+    std::string assetDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -69,6 +75,11 @@ int main(int argc, char** argv) {
                 return Usage();
         } else if (arg == "--world" && hasValue) {
             options.worldFile = argv[++i];
+        } else if (arg == "--http-port" && hasValue) {
+            if (!ParsePort(argv[++i], httpPort))
+                return Usage();
+        } else if (arg == "--asset-dir" && hasValue) {
+            assetDir = argv[++i];
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
@@ -77,12 +88,21 @@ int main(int argc, char** argv) {
     }
     testserver::TestServer server(options);
     if (!server.Start()) {
-        std::fprintf(stderr, "testserver: cannot start on 127.0.0.1:%u / %u (ports taken, or the world file unreadable)\n", options.lobbyPort,
-                     options.battlePort);
+        std::fprintf(
+            stderr,
+            "testserver: cannot start on 127.0.0.1:%u / %u (ports taken, or the world file unreadable)\n",
+            options.lobbyPort, options.battlePort);
         return 1;
     }
-    std::printf("testserver: lobby ws://127.0.0.1:%u, battle udp 127.0.0.1:%u\n", server.LobbyPort(),
-                server.BattlePort());
+    testserver::UpdateServer http(assetDir);
+    if (!http.Start(httpPort)) {
+        std::fprintf(stderr, "testserver: cannot bind 127.0.0.1:%u (HTTP)\n", httpPort);
+        server.Stop();
+        return 1;
+    }
+    std::printf(
+        "testserver: lobby ws://127.0.0.1:%u, battle udp 127.0.0.1:%u, http://127.0.0.1:%u (assets: %s)\n",
+        server.LobbyPort(), server.BattlePort(), http.Port(), assetDir.empty() ? "none" : assetDir.c_str());
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -90,6 +110,7 @@ int main(int argc, char** argv) {
     while (!g_Stop.load() && (seconds < 0 || std::chrono::steady_clock::now() < until)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    http.Stop();
     server.Stop();
     return 0;
 }

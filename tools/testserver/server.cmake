@@ -8,4 +8,4 @@ target_link_libraries(testserver_lib PUBLIC testserver_ws net platform_kcp platf
 
 add_executable(testserver main.cpp)
 target_compile_options(testserver PRIVATE ${CLIENT_WARNINGS})
-target_link_libraries(testserver PRIVATE testserver_lib)
+target_link_libraries(testserver PRIVATE testserver_lib testserver_update)
