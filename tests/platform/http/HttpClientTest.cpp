@@ -143,6 +143,10 @@ TEST(HttpClientTest, ASlowRequestDoesNotHoldUpAnother) {
     client.Send(Get(server.BaseUrl() + "/fast"), record);
     ASSERT_EQ(bothDone.get_future().wait_for(10s), std::future_status::ready);
     EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
+    // A request counts as in flight until its callback has returned.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (client.InFlight() != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(client.InFlight(), 0u);
 }
 
