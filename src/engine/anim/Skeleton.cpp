@@ -288,7 +288,8 @@ void AnimationState::Drain() {
         return;
     m_Draining = true;
     for (std::size_t i = 0; i < m_Queue.size(); ++i) {
-        const auto [kind, entry] = m_Queue[i];
+        const Kind kind = m_Queue[i].first;  // copied: a callback may queue more
+        const std::shared_ptr<TrackEntry> entry = m_Queue[i].second;
         const auto fire = [&entry](const TrackCallback& entryCallback, const TrackCallback& stateCallback) {
             if (entryCallback)
                 entryCallback(*entry);
