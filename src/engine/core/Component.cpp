@@ -1,25 +1,14 @@
 #include "engine/core/Component.h"
 
-#include <cstdlib>
-#include <memory>
-
-#include <cxxabi.h>
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeName.h"
 
 namespace engine {
 namespace {
 
 const std::string kNoName;
-
-std::string Demangle(const char* name) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> out(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                               std::free);
-    return status == 0 && out ? std::string(out.get()) : std::string(name);
-}
 
 }  // namespace
 
@@ -47,7 +36,7 @@ bool Component::IsActiveAndEnabled() const {
 std::string Component::TypeName() const {
     if (const ComponentType* type = ComponentRegistry::Instance().Find(std::type_index(typeid(*this))))
         return type->name;
-    return Demangle(typeid(*this).name());
+    return ReadableTypeName(typeid(*this));
 }
 
 TaskId Component::StartTask(TaskStep step) {
