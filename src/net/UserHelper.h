@@ -7,9 +7,11 @@
 // with a RoundRobinData {payload, callback}; the per-frame pump queues it and runs the callback on
 // the main thread. Results for an empty slot, or raised while nobody subscribes, are dropped.
 //
-// Payloads: a reply or push body as std::shared_ptr<platform::sproto::SprotoTypeBase> (cast it to
-// the message's body type), the error code of slot ERRORCODE as std::int64_t, the error text of
-// slot ERROR as std::string, nothing (empty std::any) for CONNET, DISCONNET and the time-outs.
+// Payloads: a reply or push body as std::shared_ptr<platform::sproto::SprotoTypeBase>, the error
+// code of slot ERRORCODE as std::int64_t, the error text of slot ERROR as std::string, nothing
+// (empty std::any) for CONNET, DISCONNET and the time-outs. The typed forms of Send, KcpSend and
+// AddCallBack make the cast once and hand the callback its own type (TypedCallBack.h); new code
+// uses them. The untyped forms stay for the specified callers.
 //
 // Thread: the slot table has a lock of its own; a callback taken out of it is used after the lock
 // is released, and no lock of this class is held while NetWorkManager is called or an event is
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <typeindex>
 
@@ -31,6 +34,7 @@
 #include "net/NetEvent.h"
 #include "net/NetWorkManager.h"
 #include "net/RoundRobinData.h"
+#include "net/TypedCallBack.h"
 
 class UserHelper {
 public:
@@ -46,10 +50,25 @@ public:
     void Send(Body body, MainThreadCallBack callback, bool showBusy = true) {
         Send(T::Tag, T::Name, IsExitsRes<T>(), std::move(body), std::move(callback), showBusy);
     }
+    // Typed: the callback takes std::shared_ptr<typename T::Response>, e.g.
+    //   Send<Protocol::getuser>(request, [](std::shared_ptr<SprotoType::getuser::response> reply) {...});
+    // a reply of another type is logged ("reply to getuser: expected ...") and the callback skipped.
+    template <class T, class F>
+    requires TypedCallBack<F, typename T::Response>
+    void Send(Body body, F callback, bool showBusy = true) {
+        Send<T>(std::move(body), Typed<typename T::Response>("reply to", T::Name, std::move(callback)),
+                showBusy);
+    }
     // Sends message T (an entry of UdpProtocol) on the battle session; never shows the indicator.
     template <class T>
     void KcpSend(Body body, MainThreadCallBack callback = nullptr) {
         KcpSend(T::Tag, IsExitsRes<T>(), std::move(body), std::move(callback));
+    }
+    // Typed, as Send.
+    template <class T, class F>
+    requires TypedCallBack<F, typename T::Response>
+    void KcpSend(Body body, F callback) {
+        KcpSend<T>(std::move(body), Typed<typename T::Response>("reply to", T::Name, std::move(callback)));
     }
     // The battle inputs sent without naming a holder (hit, reborn, upgradeability,
     // uploadrobotaction): never a session, whatever the entry.
@@ -83,6 +102,16 @@ public:
     // Slots. A missing callback is ignored. A taken slot is logged ("The key is exist in
     // dictionary.key = " and the slot's name) and kept unless bRemoveOld.
     void AddCallBack(EmitType slot, MainThreadCallBack callback, bool bRemoveOld);
+    // Typed: Result is the slot's payload (the push's body type, std::int64_t for ERRORCODE,
+    // std::string for ERROR), e.g.
+    //   AddCallBack<SprotoType::chatmsgnotice::request>(EmitType::SYNC_CHAT,
+    //       [](std::shared_ptr<SprotoType::chatmsgnotice::request> push) {...}, true);
+    // a payload of another type is logged ("slot SYNC_CHAT: expected ...") and the callback skipped.
+    template <class Result, class F>
+    requires TakesResult<F, Result>
+    void AddCallBack(EmitType slot, F callback, bool bRemoveOld) {
+        AddCallBack(slot, Typed<Result>("slot", EmitTypeName(slot), std::move(callback)), bRemoveOld);
+    }
     void RemoveCallBack(EmitType slot);
     MainThreadCallBack GetCallBack(EmitType slot) const;
 
@@ -101,6 +130,12 @@ public:
 
 private:
     UserHelper();
+    template <class Result, class F>
+    static MainThreadCallBack Typed(std::string_view what, std::string_view name, F callback) {
+        std::string where(what);
+        where.append(" ").append(name);
+        return typed_callback::Wrap<Result>(std::move(where), std::move(callback));
+    }
     void Send(std::int64_t tag, std::string_view name, bool addSession, Body body,
               MainThreadCallBack callback, bool showBusy);
     void KcpSend(std::int64_t tag, bool addSession, Body body, MainThreadCallBack callback);
