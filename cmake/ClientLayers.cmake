@@ -6,7 +6,10 @@
 #
 # The engine and platform layers are made of one static library per subfolder (engine_core,
 # platform_kcp, ...), gathered by the interface targets `engine` and `platform`; a subfolder's
-# library links the layers below it and, through its module.cmake, whatever else it needs.
+# library links the layers below it and, through its module.cmake, whatever else it needs. Each game
+# subsystem is one library of its own with its own root (client_game_library).
+#
+# Configuring writes only into the build folder.
 
 set(CLIENT_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/include")
 set(CLIENT_GEN_ROOT "${CMAKE_BINARY_DIR}/gen")
@@ -76,4 +79,24 @@ function(client_sublayer layer)
     client_module(${layer}_${sub} ${layer}/${sub})
     target_link_libraries(${layer} INTERFACE ${layer}_${sub})
   endforeach()
+endfunction()
+
+# A game library for src/<dir> (DIR, default <name>): a static library of the folder's .cpp files,
+# subfolders included (an interface library while there are none), with the include root
+# build/include/<name>/<dir> -> src/<dir>, linking DEPS publicly, then the folder's module.cmake. A
+# folder that does not exist yet gives an empty interface library.
+function(client_game_library name)
+  cmake_parse_arguments(G "" "DIR" "DEPS" ${ARGN})
+  if(NOT G_DIR)
+    set(G_DIR ${name})
+  endif()
+  set(root "${CLIENT_INCLUDE_ROOT}/${name}")
+  if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/src/${G_DIR}")
+    client_include_link(${name} ${G_DIR} ${G_DIR} root)
+  else()
+    file(MAKE_DIRECTORY "${root}")
+  endif()
+  client_library(${name} ${G_DIR} "${root}")
+  client_link(${name} ${G_DEPS})
+  client_module(${name} ${G_DIR})
 endfunction()

@@ -34,8 +34,11 @@
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
+#include "battle/BattleServices.h"
+#include "data/DataServices.h"
 #include "data/FileUtilsLookups.h"
 #include "data/HotFixBindings.h"
+#include "net/NetServices.h"
 
 namespace {
 
@@ -126,6 +129,14 @@ bool WriteScreenshot(engine::RenderSystem& render, const std::string& file) {
     return true;
 }
 
+// Each game layer installs what the layers below it call of it (foundation/ServiceSlot.h). The
+// screen service comes with the screen manager; until then its fallback answers.
+void InstallServices() {
+    InstallDataServices();
+    InstallNetServices();
+    InstallBattleServices();
+}
+
 bool ShouldStop(const LaunchOptions& options, std::int64_t frames) {
     if (g_Interrupted.load() || engine::Application::QuitRequested())
         return true;
@@ -183,6 +194,7 @@ int main(int argc, char** argv) {
     if (!SetUpFolders(*options))
         return 1;
     engine::Application::SetTargetFrameRate(30);
+    InstallServices();
 
     engine::Engine engine;
     // The engine's components that templates and scenes name.

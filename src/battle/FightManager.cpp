@@ -8,7 +8,6 @@ FightManager& FightManager::GetInstance() {
 }
 
 void FightManager::LeaveRoom() {
-    Calls.emplace_back("LeaveRoom");
     GameStart = false;
     if (m_TimerOne) {
         m_TimerOne->Clear();

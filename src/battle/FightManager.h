@@ -1,16 +1,14 @@
 // The battle manager: the services the rest of the client uses of the battle (room flag, local
 // teardown, the battle's own timer tables).
 //
-// For now a stand-in until the battle is built: LeaveRoom does the teardown of what exists here (the
-// flag and the timer tables; the object pools come with the pool manager) and records each call in Calls, so
-// tests of other subsystems can check that the battle was torn down.
+// For now only what exists of the battle: LeaveRoom does the teardown of what is here (the flag and
+// the timer tables; the object pools come with the pool manager). The layers below reach it through
+// the battle service (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "engine/core/GameObject.h"
 
@@ -37,9 +35,6 @@ public:
     // is cached (or the cached one is gone), created empty when the scene has none. Never null while
     // an engine runs; the pointer is valid until the end of the frame (keep the object, not it).
     engine::GameObject* GetDeathLayer();
-
-    // Calls made on the stand-in, by operation name ("LeaveRoom"), oldest first.
-    std::vector<std::string> Calls;
 
 private:
     FightManager() = default;

@@ -3,7 +3,7 @@
 #include "foundation/GlobalManager.h"
 
 MainLoopManager::MainLoopManager() {
-    m_NetDelayTimerId = GlobalManager::TimerInterval().Add(2.0f, 2.0f, [this] { OnNetDelayTimer(); });
+    m_TimeId = GlobalManager::TimerInterval().Add(2.0f, 2.0f, [this] { OnNetDelayTimer(); });
 }
 
 MainLoopManager::~MainLoopManager() {
@@ -14,7 +14,6 @@ void MainLoopManager::Update() {
     if (m_Destroyed) {
         return;
     }
-    ++m_UpdateCount;
 }
 
 void MainLoopManager::Destroy() {
@@ -22,9 +21,9 @@ void MainLoopManager::Destroy() {
         return;
     }
     m_Destroyed = true;
-    GlobalManager::TimerInterval().Remove(m_NetDelayTimerId);
+    GlobalManager::TimerInterval().Remove(m_TimeId);
 }
 
 void MainLoopManager::OnNetDelayTimer() {
-    ++m_NetDelayProbes;
+    // The latency probe (GlobalManager's network delay) is asked here once it exists.
 }

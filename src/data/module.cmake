@@ -2,10 +2,6 @@
 find_package(SQLite3 REQUIRED)
 client_link(${LAYER_TARGET} SQLite::SQLite3)
 
-# The player model and the profile record hold lobby records (generated; src/CMakeLists.txt makes
-# every game library wait for them).
-target_include_directories(${LAYER_TARGET} PUBLIC "${CLIENT_GEN_ROOT}")
-
 # The design tables' layouts (data/TableLayouts.h) are header-only and game-free: the table
 # compiler reads them through this target, which sees that one header and nothing else of the game.
 client_include_link(table_layouts data/TableLayouts.h data/TableLayouts.h _table_layouts_root)

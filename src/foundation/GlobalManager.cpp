@@ -3,14 +3,12 @@
 #include <atomic>
 #include <memory>
 
-#include "battle/FightManager.h"
-#include "battle/MainLoopManager.h"
+#include "foundation/BattleService.h"
 
 namespace {
 
 std::atomic<GameStatus> g_GameStatus{GameStatus::None};
-FightManager* m_FightManager = nullptr;
-std::unique_ptr<MainLoopManager> m_MainLoopManager;
+std::unique_ptr<IBattleLoop> m_MainLoopManager;
 
 }  // namespace
 
@@ -36,19 +34,19 @@ void GlobalManager::Update() {
     if (GameStatus() != ::GameStatus::Fight) {
         return;
     }
-    if (m_FightManager == nullptr) {
-        m_FightManager = &FightManager::GetInstance();
-    }
-    if (!m_FightManager->GameStart) {
+    IBattleService& battle = BattleService::Get();
+    if (!battle.GameStart()) {
         return;
     }
     if (!m_MainLoopManager) {
-        m_MainLoopManager = std::make_unique<MainLoopManager>();
+        m_MainLoopManager = battle.CreateMainLoop();
     }
-    m_MainLoopManager->Update();
+    if (m_MainLoopManager) {
+        m_MainLoopManager->Update();
+    }
 }
 
-MainLoopManager* GlobalManager::MainLoop() {
+IBattleLoop* GlobalManager::MainLoop() {
     return m_MainLoopManager.get();
 }
 

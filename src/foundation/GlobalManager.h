@@ -1,5 +1,5 @@
 // The client's global state: the game status, the global pair of timer tables and the per-frame step
-// that drives a running battle.
+// that drives a running battle (through the battle's service, BattleService.h).
 //
 // Thread: main thread only, except GameStatus(), which the socket thread also reads (atomic).
 // Lifetime: static state, created on first use and kept for the whole run.
@@ -12,7 +12,7 @@
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
 
-class MainLoopManager;
+class IBattleLoop;
 
 enum class GameStatus : std::int32_t { None = 0, Login = 1, Loading = 2, Fight = 3 };
 
@@ -31,12 +31,12 @@ public:
     static ::TimerInterval& TimerInterval();
 
     // The per-frame step, run after the frame's queued network results: while the status is Fight
-    // and the battle manager's GameStart is set, creates the battle loop on the first such frame and
-    // runs one frame of it on every frame.
+    // and the battle manager's GameStart is set, creates the battle loop (MainLoopManager, through
+    // BattleService) on the first such frame and runs one frame of it on every frame.
     static void Update();
 
     // The battle loop while it exists, else null. The pointer is valid until DestroyMainLoop().
-    static MainLoopManager* MainLoop();
+    static IBattleLoop* MainLoop();
     // Destroys the battle loop (its Destroy(), then drops it); nothing when there is none. Used when
     // the player leaves or abandons a room.
     static void DestroyMainLoop();

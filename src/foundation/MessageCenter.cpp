@@ -7,9 +7,8 @@
 
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
-#include "net/NetWorkManager.h"
-#include "net/UserHelper.h"
-#include "ui/UIManager.h"
+#include "foundation/NetService.h"
+#include "foundation/ScreenService.h"
 
 std::int64_t MessageCenter::FrameDeltaMs(float frameSeconds) {
     const float ms = frameSeconds * 1000.0f;
@@ -17,18 +16,18 @@ std::int64_t MessageCenter::FrameDeltaMs(float frameSeconds) {
 }
 
 void MessageCenter::Awake() {
-    auto& helper = UserHelper::GetInstance();
-    m_TcpToken = helper.OnMessageUpdate.Subscribe(
-        [queues = m_Queues](const RoundRobinData& item) { queues->m_TcpQueue.Push(item); });
-    m_KcpToken = helper.OnKcpSyncUpdateAction.Subscribe(
-        [queues = m_Queues](const RoundRobinData& item) { queues->m_KcpQueue.Push(item); });
+    auto& net = NetService::Get();
+    m_TcpToken = net.SubscribeOnMessageUpdate(
+        [queues = m_Queues](const PumpItem& item) { queues->m_TcpQueue.Push(item); });
+    m_KcpToken = net.SubscribeOnKcpSyncUpdateAction(
+        [queues = m_Queues](const PumpItem& item) { queues->m_KcpQueue.Push(item); });
 }
 
-void MessageCenter::OnMessageUpdate(const RoundRobinData& item) {
+void MessageCenter::OnMessageUpdate(const PumpItem& item) {
     m_Queues->m_TcpQueue.Push(item);
 }
 
-void MessageCenter::OnKcpSyncUpdateAction(const RoundRobinData& item) {
+void MessageCenter::OnKcpSyncUpdateAction(const PumpItem& item) {
     m_Queues->m_KcpQueue.Push(item);
 }
 
@@ -42,9 +41,9 @@ void MessageCenter::Step(float frameSeconds) {
     GlobalManager::TimerInterval().Update(delta);
 
     auto& q = *m_Queues;
-    RoundRobinData item;
+    PumpItem item;
     if (q.m_TcpQueue.TryPop(item)) {
-        UIManager::GetInstance().ShowBusyingUI(false);  // one busy request has ended
+        ScreenService::Get().ShowBusyingUI(false, {});  // one busy request has ended
         if (item.Handle)
             item.Handle(std::move(item.Object));
     }
@@ -71,13 +70,12 @@ void MessageCenter::OnApplicationPause(bool paused) {
 }
 
 void MessageCenter::OnApplicationQuit() {
-    UserHelper::GetInstance().DisConnect();
+    NetService::Get().DisConnect();
 }
 
 void MessageCenter::OnDestroy() {
-    auto& helper = UserHelper::GetInstance();
-    helper.OnMessageUpdate.Unsubscribe(m_TcpToken);
-    helper.OnKcpSyncUpdateAction.Unsubscribe(m_KcpToken);
-    NetWorkManager::GetInstance().DisConnect();
-    NetWorkManager::GetInstance().KcpDisConnect();
+    auto& net = NetService::Get();
+    net.UnsubscribeOnMessageUpdate(m_TcpToken);
+    net.UnsubscribeOnKcpSyncUpdateAction(m_KcpToken);
+    net.CloseSessions();
 }

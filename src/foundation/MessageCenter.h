@@ -3,15 +3,17 @@
 // Once per rendered frame (Update, main thread) it advances the global timer tables by the frame
 // time in ms, runs at most one queued lobby result (releasing one busy-indicator request first),
 // runs at most 50 queued battle results, and then runs GlobalManager's per-frame step. The two
-// queues are filled by UserHelper's hand-off events on the network threads.
+// queues are filled by UserHelper's hand-off events on the network threads, reached through the
+// network side's service (NetService.h); the busy indicator is the screen service's
+// (ScreenService.h). Items are PumpItem (PumpItem on the network side).
 //
 // Failure: a callback that throws ends that frame's step (the engine logs it); the item is not run
 // again and the rest waits for the next frames. No lock is held while a callback runs.
 //
 // Thread: OnMessageUpdate / OnKcpSyncUpdateAction from any thread (they only queue); everything else on the
 // main thread. Lifetime: placed in the start scene on an object that survives scene loads; waking subscribes
-// to UserHelper, destruction unsubscribes and closes both sessions, quitting closes them and clears the
-// callback slots.
+// to the hand-off events, destruction unsubscribes and closes both sessions, quitting closes them and clears
+// the callback slots.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,7 @@
 #include "engine/core/Component.h"
 #include "platform/dispatch/BoundedQueue.h"
 
-#include "net/RoundRobinData.h"
+#include "foundation/PumpItem.h"
 
 class MessageCenter : public engine::Component {
 public:
@@ -31,8 +33,8 @@ public:
     static std::int64_t FrameDeltaMs(float frameSeconds);
 
     // Queue one item (network threads).
-    void OnMessageUpdate(const RoundRobinData& item);
-    void OnKcpSyncUpdateAction(const RoundRobinData& item);
+    void OnMessageUpdate(const PumpItem& item);
+    void OnKcpSyncUpdateAction(const PumpItem& item);
 
     // One frame's pump with the given frame time (Update calls it with the engine's delta).
     void Step(float frameSeconds);
@@ -54,8 +56,8 @@ private:
     // Unbounded: every item is the result of a request or push that the sessions already took in
     // through their own bounded receive queues, and dropping one would lose a callback.
     struct Queues {
-        platform::BoundedQueue<RoundRobinData> m_TcpQueue{"lobby results"};
-        platform::BoundedQueue<RoundRobinData> m_KcpQueue{"battle results"};
+        platform::BoundedQueue<PumpItem> m_TcpQueue{"lobby results"};
+        platform::BoundedQueue<PumpItem> m_KcpQueue{"battle results"};
     };
 
     std::shared_ptr<Queues> m_Queues = std::make_shared<Queues>();

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "foundation/EventsDispatcher.h"
-#include "ui/UIType.h"
+#include "foundation/ScreenType.h"
 
 struct NormalEvent {
     // Screen type to open and a parameter for it (empty, or a boxed 64-bit player id for the chat).

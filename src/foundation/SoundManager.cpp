@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/StorageData.h"
+#include "foundation/SoundSettings.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ void SoundManager::RemoveOnPlay(std::uint64_t token) {
 }
 
 bool SoundManager::MusicOn() {
-    return StorageData::GetInstance().PlayMusic() == 1;
+    return SoundSettings::Get().MusicOn();
 }
 bool SoundManager::SoundOn() {
-    return StorageData::GetInstance().PlaySound() == 1;
+    return SoundSettings::Get().SoundOn();
 }
 
 void SoundManager::Publish(const SoundData& request) {

@@ -1,10 +1,11 @@
 // SoundManager: music and sound effects asked for by short name.
 //
 // A request turns the name into a resource path ("Sounds/normal/" or "Sounds/fight/" + name +
-// ".mp3"), reads the player's stored music or sound switch at that moment (StorageData: on when 1)
-// and publishes a SoundData to the OnPlay subscribers; the scene component SoundPlay is the one
-// subscriber and plays it. A request made while the switch is off, or while nobody subscribes, is
-// dropped. Turning a switch off stops nothing by itself (the settings screen sends PlayStop).
+// ".mp3"), reads the player's stored music or sound switch at that moment (StorageData: on when 1,
+// reached through SoundSettings.h) and publishes a SoundData to the OnPlay subscribers; the scene
+// component SoundPlay is the one subscriber and plays it. A request made while the switch is off, or while
+// nobody subscribes, is dropped. Turning a switch off stops nothing by itself (the settings screen sends
+// PlayStop).
 //
 // Thread: main thread only. Lifetime: GetInstance() lives for the run. A subscriber must remove
 // itself before it goes away.

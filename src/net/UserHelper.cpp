@@ -8,9 +8,9 @@
 #include "engine/core/Log.h"
 
 #include "foundation/GlobalManager.h"
+#include "foundation/ScreenService.h"
 #include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpSprotoType.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void UserHelper::RegServerMsg() {
 void UserHelper::Send(std::int64_t tag, std::string_view name, bool addSession, Body body,
                       MainThreadCallBack callback, bool showBusy) {
     if (callback && showBusy)
-        UIManager::GetInstance().ShowBusyingUI(true, name);
+        ScreenService::Get().ShowBusyingUI(true, name);
     MessageHandler wrapper;
     if (callback) {
         wrapper = [this, callback = std::move(callback)](Body reply) {

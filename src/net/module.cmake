@@ -1,4 +1,2 @@
-# Extra needs of the net library (LAYER_TARGET = net). Each part of the folder adds its own below.
-
-# Generated lobby and battle messages and protocol tables.
-include(${CMAKE_CURRENT_LIST_DIR}/protocol/module.cmake)
+# Extra needs of the net library (LAYER_TARGET = net). The generated messages are a library of their
+# own below data (protocol/module.cmake), which net reaches through data.

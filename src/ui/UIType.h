@@ -1,8 +1,11 @@
 // Screen types of the screen manager: every screen-opening call and the "ShowUI" / "HideUI" events
-// carry one. The values are fixed (0 to 42) and travel as 32-bit integers.
+// carry one. The values are fixed (0 to 42) and travel as 32-bit integers. The layers below ui see
+// the type without its values (foundation/ScreenType.h).
 #pragma once
 
 #include <cstdint>
+
+#include "foundation/ScreenType.h"
 
 enum class UIType : std::int32_t {
     tips = 0,
@@ -52,8 +55,3 @@ enum class UIType : std::int32_t {
 
 // Number of screen types (values 0 .. UITypeCount - 1).
 inline constexpr std::int32_t UITypeCount = 43;
-
-// How the event bus names this payload type in its signature texts (found by argument lookup).
-constexpr const char* EventArgTypeName(const UIType*) {
-    return "UIType";
-}

@@ -3,24 +3,30 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
+#include "battle/BattleServices.h"
 #include "battle/FightManager.h"
 #include "battle/MainLoopManager.h"
 #include "battle/SyncData.h"
+#include "foundation/BattleService.h"
 #include "foundation/GlobalManager.h"
 
+// The layers below reach the battle through its service: LeaveRoom there is FightManager's.
 TEST(FightManagerTest, LeaveRoomTearsDownTheFlagAndTheBattleTimers) {
+    InstallBattleServices();
     FightManager& fight = FightManager::GetInstance();
     EXPECT_EQ(&fight, &FightManager::GetInstance());
     fight.GameStart = true;
+    EXPECT_TRUE(BattleService::Get().GameStart());
     int fired = 0;
     fight.TimerOne().Add(0.1f, [&] { ++fired; });
     fight.TimerInterval().Add(0.0f, 0.05f, [&] { ++fired; });
     fight.TimerOne().Update(50);
 
-    fight.LeaveRoom();
+    BattleService::Get().LeaveRoom();
     EXPECT_FALSE(fight.GameStart);
-    EXPECT_EQ(fight.Calls.back(), "LeaveRoom");
+    EXPECT_FALSE(BattleService::Get().GameStart());
     EXPECT_TRUE(fight.TimerOne().TimerDic.empty());
     EXPECT_EQ(fight.TimerOne().AliveTime, 0);
     EXPECT_TRUE(fight.TimerInterval().TimerDic.empty());
@@ -40,11 +46,15 @@ TEST(MainLoopManagerTest, ProbeTimerLivesFromCreationToDestroy) {
         EXPECT_TRUE(loop.IsDestroyed());
         EXPECT_EQ(global.TimerDic.size(), before);
         loop.Update();  // nothing after Destroy
-        EXPECT_EQ(loop.UpdateCount(), 1);
+        engine::LogCapture log;
         loop.Destroy();  // a second call does nothing (and logs no missing timer)
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
     }
     {
-        auto loop = std::make_unique<MainLoopManager>();
+        InstallBattleServices();
+        std::unique_ptr<IBattleLoop> loop = BattleService::Get().CreateMainLoop();  // the battle's driver
+        ASSERT_NE(dynamic_cast<MainLoopManager*>(loop.get()), nullptr);
+        EXPECT_EQ(global.TimerDic.size(), before + 1);
         loop.reset();  // dropped without Destroy: the timer goes with it
         EXPECT_EQ(global.TimerDic.size(), before);
         global.Update(5000);  // and no dangling action runs

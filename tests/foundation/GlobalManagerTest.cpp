@@ -8,25 +8,27 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
-#include "battle/FightManager.h"
-#include "battle/MainLoopManager.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
+#include "services/RecordingBattle.h"
 
 namespace {
 
 // Drives frames the way the per-frame pump does: the frame time comes from the engine's clock, the
-// global tables are ticked with it in ms, then the global step runs.
+// global tables are ticked with it in ms, then the global step runs. The battle is the recording
+// double.
 class GlobalStepTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
 
-    static void Reset() {
+    void Reset() {
         GlobalManager::DestroyMainLoop();
         GlobalManager::SetGameStatus(GameStatus::None);
-        FightManager::GetInstance().GameStart = false;
+        battle.Started = false;
     }
+
+    RecordingMainLoop* Loop() const { return dynamic_cast<RecordingMainLoop*>(GlobalManager::MainLoop()); }
 
     void Frame(std::int64_t frameMs) {
         const std::int64_t before = engine::Clock::MonotonicMs();
@@ -38,6 +40,8 @@ protected:
         GlobalManager::Update();
     }
 
+    RecordingBattle battle;
+    ScopedService<IBattleService> installed{battle};
     std::shared_ptr<engine::ManualClock> m_Clock = std::make_shared<engine::ManualClock>();
     engine::ScopedClock m_Scoped{m_Clock};
 };
@@ -52,7 +56,7 @@ TEST_F(GlobalStepTest, NoBattleLoopUnlessFightingAndStarted) {
     for (const Case c : {Case{GameStatus::None, true}, Case{GameStatus::Login, true},
                          Case{GameStatus::Loading, true}, Case{GameStatus::Fight, false}}) {
         GlobalManager::SetGameStatus(c.status);
-        FightManager::GetInstance().GameStart = c.started;
+        battle.Started = c.started;
         Frame(33);
         EXPECT_EQ(GlobalManager::MainLoop(), nullptr) << static_cast<int>(c.status);
     }
@@ -61,10 +65,10 @@ TEST_F(GlobalStepTest, NoBattleLoopUnlessFightingAndStarted) {
 TEST_F(GlobalStepTest, StartedBattleGetsOneLoopRunEveryFrame) {
     const std::size_t timersBefore = GlobalManager::TimerInterval().TimerDic.size();
     GlobalManager::SetGameStatus(GameStatus::Fight);
-    FightManager::GetInstance().GameStart = true;
+    battle.Started = true;
 
     Frame(33);
-    MainLoopManager* loop = GlobalManager::MainLoop();
+    RecordingMainLoop* loop = Loop();
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->UpdateCount(), 1);
     EXPECT_EQ(GlobalManager::TimerInterval().TimerDic.size(), timersBefore + 1);
@@ -74,14 +78,15 @@ TEST_F(GlobalStepTest, StartedBattleGetsOneLoopRunEveryFrame) {
     for (int i = 0; i < 60; ++i) {
         Frame(33);
     }
-    EXPECT_EQ(GlobalManager::MainLoop(), loop);
+    EXPECT_EQ(Loop(), loop);
+    EXPECT_EQ(battle.Calls, (std::vector<std::string>{"CreateMainLoop"}));  // made once
     EXPECT_EQ(loop->UpdateCount(), 61);
     EXPECT_EQ(loop->NetDelayProbes(), 0);
     Frame(33);
     EXPECT_EQ(loop->NetDelayProbes(), 1);
 
     // Leaving: the loop is destroyed with its timer; the next frames create nothing.
-    FightManager::GetInstance().GameStart = false;
+    battle.Started = false;
     GlobalManager::SetGameStatus(GameStatus::Login);
     GlobalManager::DestroyMainLoop();
     Frame(33);

@@ -11,6 +11,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "AssetLoaderFixture.h"
+#include "data/DataServices.h"
 #include "data/StorageData.h"
 #include "foundation/SoundManager.h"
 #include "foundation/SoundPlay.h"
@@ -39,6 +40,7 @@ protected:
         testsupport::Bundle(c, Res(), R"({"folders": ["Sounds/normal", "Sounds/fight"]})");
 
         engine::PlayerPrefs::Reset();
+        InstallDataServices();  // the switches are StorageData's
         StorageData::GetInstance().Init();
         engine::GameObject* host = engine::GameObject::Create("Sound");
         m_Play = host->AddComponent<SoundPlay>();

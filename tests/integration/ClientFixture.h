@@ -24,6 +24,7 @@
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/MessageCenter.h"
+#include "net/NetServices.h"
 #include "net/NetWorkManager.h"
 #include "net/UserHelper.h"
 #include "net/protocol/Protocol.h"
@@ -60,6 +61,7 @@ protected:
             helper().RemoveCallBack(static_cast<EmitType>(slot));
         GlobalManager::SetGameStatus(GameStatus::None);
         GlobalData::IsPause.store(false);
+        InstallNetServices();
         pump = engine::GameObject::Create("MessageCenter")->AddComponent<MessageCenter>();
         mainThread = std::this_thread::get_id();
     }
@@ -119,10 +121,8 @@ protected:
     std::shared_ptr<typename T::Response> Request(
         std::shared_ptr<platform::sproto::SprotoTypeBase> body = nullptr) {
         auto reply = std::make_shared<std::shared_ptr<typename T::Response>>();
-        helper().Send<T>(std::move(body), [reply](std::any payload) {
-            *reply =
-                std::dynamic_pointer_cast<typename T::Response>(std::any_cast<UserHelper::Body>(payload));
-        });
+        helper().Send<T>(std::move(body),
+                         [reply](std::shared_ptr<typename T::Response> typed) { *reply = std::move(typed); });
         EXPECT_TRUE(PumpUntil([&] { return *reply != nullptr; })) << T::Name;
         return *reply;
     }

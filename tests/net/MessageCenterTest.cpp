@@ -11,15 +11,16 @@
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/MessageCenter.h"
+#include "net/NetServices.h"
 #include "net/UserHelper.h"
-#include "ui/UIManager.h"
+#include "services/RecordingScreens.h"
 
 namespace {
 
 class MessageCenterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        UIManager::GetInstance().Calls.clear();
+        InstallNetServices();
         auto* object = engine::GameObject::Create("MessageCenter");
         pump = object->AddComponent<MessageCenter>();
     }
@@ -37,11 +38,13 @@ protected:
     }
     std::size_t BusyReleases() const {
         std::size_t n = 0;
-        for (const auto& call : UIManager::GetInstance().Calls)
+        for (const auto& call : screens.Calls)
             n += call.Op == "ShowBusyingUI" && !call.IsShow;
         return n;
     }
 
+    RecordingScreens screens;
+    ScopedService<IScreenService> installed{screens};
     engine::Engine engine;
     MessageCenter* pump = nullptr;
 };

@@ -9,7 +9,7 @@
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpSprotoType.h"
-#include "ui/UIManager.h"
+#include "services/RecordingScreens.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ protected:
         m_Lobby = helper.OnMessageUpdate.Subscribe([this](const RoundRobinData& d) { lobby.push_back(d); });
         m_Battle =
             helper.OnKcpSyncUpdateAction.Subscribe([this](const RoundRobinData& d) { battle.push_back(d); });
-        UIManager::GetInstance().Calls.clear();
         GlobalManager::SetGameStatus(GameStatus::None);
     }
     void TearDown() override {
@@ -37,6 +36,8 @@ protected:
 
     std::vector<RoundRobinData> lobby, battle;
     std::uint64_t m_Lobby = 0, m_Battle = 0;
+    RecordingScreens screens;
+    ScopedService<IScreenService> installed{screens};
 };
 
 TEST_F(UserHelperTest, ATakenSlotKeepsItsCallbackUnlessReplacementIsAsked) {
@@ -112,16 +113,84 @@ TEST_F(UserHelperTest, SendShowsTheBusyIndicatorOnlyWithACallbackAndDropsWhileDo
     auto& helper = UserHelper::GetInstance();
     ASSERT_FALSE(helper.IsConnected());
     helper.Send<Protocol::getservertime>(nullptr, nullptr, true);
-    EXPECT_EQ(UIManager::GetInstance().CallCount("ShowBusyingUI"), 0u);
+    EXPECT_EQ(screens.CallCount("ShowBusyingUI"), 0u);
     helper.Send<Protocol::getservertime>(
         nullptr, [](std::any) {}, true);
-    ASSERT_EQ(UIManager::GetInstance().CallCount("ShowBusyingUI"), 1u);
-    EXPECT_TRUE(UIManager::GetInstance().LastCall("ShowBusyingUI")->IsShow);
-    EXPECT_EQ(UIManager::GetInstance().LastCall("ShowBusyingUI")->Text, "getservertime");
+    ASSERT_EQ(screens.CallCount("ShowBusyingUI"), 1u);
+    EXPECT_TRUE(screens.LastCall("ShowBusyingUI")->IsShow);
+    EXPECT_EQ(screens.LastCall("ShowBusyingUI")->Text, "getservertime");
     helper.Send<Protocol::getservertime>(
         nullptr, [](std::any) {}, false);
-    EXPECT_EQ(UIManager::GetInstance().CallCount("ShowBusyingUI"), 1u);
+    EXPECT_EQ(screens.CallCount("ShowBusyingUI"), 1u);
     EXPECT_EQ(NetWorkManager::GetInstance().TcpHandleCount(), 0u);  // dropped: the session is down
+}
+
+// The typed slot forms: each payload reaches its callback as its own type; a payload of another type
+// is logged with the slot and both types, and the callback does not run.
+TEST_F(UserHelperTest, TypedSlotCallbacksGetTheirOwnTypeAndLogAMismatch) {
+    auto& helper = UserHelper::GetInstance();
+    std::vector<std::string> got;
+    helper.AddCallBack<SprotoType::chatmsgnotice::request>(
+        EmitType::SYNC_CHAT,
+        [&](std::shared_ptr<SprotoType::chatmsgnotice::request> push) {
+            got.push_back(push ? "chat" : "null");
+        },
+        true);
+    helper.AddCallBack<std::int64_t>(
+        EmitType::ERRORCODE, [&](std::int64_t code) { got.push_back("code " + std::to_string(code)); }, true);
+    helper.AddCallBack<std::string>(
+        EmitType::ERROR, [&](const std::string& what) { got.push_back("error " + what); }, true);
+
+    helper.TcpPushMsg(std::make_shared<SprotoType::chatmsgnotice::request>());  // through the routing
+    ASSERT_EQ(lobby.size(), 1u);
+    lobby[0].Handle(lobby[0].Object);
+    helper.GetCallBack(EmitType::ERRORCODE)(std::any(std::int64_t{1002}));
+    helper.GetCallBack(EmitType::ERROR)(std::any(std::string("refused")));
+    EXPECT_EQ(got, (std::vector<std::string>{"chat", "code 1002", "error refused"}));
+
+    struct Mismatch {
+        EmitType slot;
+        std::any payload;
+        const char* line;
+    };
+    const Mismatch cases[] = {
+        {EmitType::SYNC_CHAT,
+         std::any(UserHelper::Body(std::make_shared<SprotoType::worldchatnotice::request>())),
+         "slot SYNC_CHAT: expected SprotoType::chatmsgnotice::request, got "
+         "SprotoType::worldchatnotice::request"},
+        {EmitType::SYNC_CHAT, std::any(UserHelper::Body()),
+         "slot SYNC_CHAT: expected SprotoType::chatmsgnotice::request, got a null message"},
+        {EmitType::ERRORCODE, std::any(std::string("1002")), "slot ERRORCODE: expected long, got std::"},
+        {EmitType::ERROR, std::any(), "slot ERROR: expected std::"},
+    };
+    for (const Mismatch& c : cases) {
+        engine::LogCapture log;
+        helper.GetCallBack(c.slot)(c.payload);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.line)) << c.line;
+    }
+    EXPECT_EQ(got.size(), 3u);  // none of the mismatches ran its callback
+}
+
+// The typed reply form wraps the callback the same way (the integration suite runs it against the
+// server); its mismatch line names the message.
+TEST(TypedCallBackTest, AReplyOfAnotherMessageIsLoggedWithTheMessageName) {
+    int ran = 0;
+    MainThreadCallBack wrapped = typed_callback::Wrap<SprotoType::getuser::response>(
+        "reply to getuser", [&](std::shared_ptr<SprotoType::getuser::response>) { ++ran; });
+    engine::LogCapture log;
+    wrapped(std::any(UserHelper::Body(std::make_shared<SprotoType::login::response>())));
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "reply to getuser: expected SprotoType::getuser::response, got "
+                             "SprotoType::login::response; the callback is skipped"));
+    wrapped(std::any(UserHelper::Body(std::make_shared<SprotoType::getuser::response>())));
+    EXPECT_EQ(ran, 1);
+
+    // The typed overload is chosen only for a callback that cannot take the boxed payload.
+    static_assert(TypedCallBack<void (*)(std::shared_ptr<SprotoType::getuser::response>),
+                                SprotoType::getuser::response>);
+    static_assert(!TypedCallBack<MainThreadCallBack, SprotoType::getuser::response>);
+    static_assert(!TypedCallBack<void (*)(std::any), SprotoType::getuser::response>);
 }
 
 TEST(EmitTypeTest, SlotsKeepTheirNumbersAndNames) {

@@ -1,0 +1,113 @@
+// The answers of the service interfaces while nothing is installed (see ServiceSlot.h).
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
+#include "foundation/BattleService.h"
+#include "foundation/NetService.h"
+#include "foundation/ScreenService.h"
+#include "foundation/SoundSettings.h"
+
+namespace {
+
+// Logs "<service>: nothing installed, <operation> ..." the first time only.
+void LogFirstCall(std::string_view service, std::string_view operation) {
+    static std::mutex lock;
+    static std::set<std::string> seen;
+    const std::string key = fmt::format("{}.{}", service, operation);
+    {
+        std::lock_guard guard(lock);
+        if (!seen.insert(key).second)
+            return;
+    }
+    engine::Log::Info(fmt::format("{}: nothing installed, {} does nothing", service, operation));
+}
+
+class NoScreens final : public IScreenService {
+public:
+    void ShowUI(UIType, std::any) override { LogFirstCall("screens", "ShowUI"); }
+    void HideUI(UIType) override { LogFirstCall("screens", "HideUI"); }
+    void ShowBusyingUI(bool, std::string_view) override { LogFirstCall("screens", "ShowBusyingUI"); }
+    void ShowTipsOneUI(std::string text, std::optional<std::string>, std::function<void()>) override {
+        LogFirstCall("screens", "ShowTipsOneUI");
+        engine::Log::Info(fmt::format("screens: tips dialog not shown: {}", text));
+    }
+    void LoadingLoginUI(std::function<void()>) override { LogFirstCall("screens", "LoadingLoginUI"); }
+    void ShowMainUI(std::function<void()>) override { LogFirstCall("screens", "ShowMainUI"); }
+    void ShowNoticeUI() override { LogFirstCall("screens", "ShowNoticeUI"); }
+    void RemoveAllUI() override { LogFirstCall("screens", "RemoveAllUI"); }
+    UIType CurrentUI() const override { return UIType{0}; }
+};
+
+class NoBattleLoop final : public IBattleLoop {
+public:
+    void Update() override {}
+    void Destroy() override {}
+};
+
+class NoBattle final : public IBattleService {
+public:
+    bool GameStart() const override {
+        LogFirstCall("battle", "GameStart");
+        return false;
+    }
+    std::unique_ptr<IBattleLoop> CreateMainLoop() override {
+        LogFirstCall("battle", "CreateMainLoop");
+        return std::make_unique<NoBattleLoop>();
+    }
+    void LeaveRoom() override { LogFirstCall("battle", "LeaveRoom"); }
+};
+
+class NoNet final : public INetService {
+public:
+    std::uint64_t SubscribeOnMessageUpdate(ResultHandler) override {
+        LogFirstCall("net", "SubscribeOnMessageUpdate");
+        return 0;
+    }
+    std::uint64_t SubscribeOnKcpSyncUpdateAction(ResultHandler) override {
+        LogFirstCall("net", "SubscribeOnKcpSyncUpdateAction");
+        return 0;
+    }
+    void UnsubscribeOnMessageUpdate(std::uint64_t) override {}
+    void UnsubscribeOnKcpSyncUpdateAction(std::uint64_t) override {}
+    void DisConnect() override { LogFirstCall("net", "DisConnect"); }
+    void CloseSessions() override { LogFirstCall("net", "CloseSessions"); }
+};
+
+class DefaultSoundSettings final : public ISoundSettings {
+public:
+    bool MusicOn() const override {
+        LogFirstCall("sound settings", "MusicOn");
+        return true;
+    }
+    bool SoundOn() const override {
+        LogFirstCall("sound settings", "SoundOn");
+        return true;
+    }
+};
+
+}  // namespace
+
+IScreenService& IScreenService::Fallback() {
+    static NoScreens fallback;
+    return fallback;
+}
+
+IBattleService& IBattleService::Fallback() {
+    static NoBattle fallback;
+    return fallback;
+}
+
+INetService& INetService::Fallback() {
+    static NoNet fallback;
+    return fallback;
+}
+
+ISoundSettings& ISoundSettings::Fallback() {
+    static DefaultSoundSettings fallback;
+    return fallback;
+}

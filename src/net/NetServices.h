@@ -1,0 +1,7 @@
+// The network side's implementation of the service that the per-frame pump calls
+// (foundation/NetService.h): UserHelper's two hand-off events and closing the sessions.
+#pragma once
+
+// Installs it (once at start-up, by the launcher; tests that run the pump call it too). Main thread;
+// the installed object lives for the run.
+void InstallNetServices();

@@ -1,0 +1,40 @@
+# Builds each layer probe of cases.txt (see CMakeLists.txt) and checks its outcome; prints one line
+# per case and fails when any case does not come out as expected.
+#   cmake -DBUILD_DIR=<build folder> -DCASES=<cases.txt> -P run_probes.cmake
+file(STRINGS "${CASES}" lines)
+set(failures 0)
+foreach(line IN LISTS lines)
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 target)
+  list(GET fields 1 lib)
+  list(GET fields 2 header)
+  list(GET fields 3 expect)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target ${target}
+    RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE out)
+  string(REPLACE "." "\\." header_re "${header}")
+  set(not_found FALSE)
+  if(out MATCHES "${header_re}: No such file or directory" OR out MATCHES "'${header_re}' file not found")
+    set(not_found TRUE)
+  endif()
+  if(expect STREQUAL "fails")
+    if(NOT rc EQUAL 0 AND not_found)
+      message(STATUS "ok: ${lib} cannot include ${header}")
+    else()
+      message(STATUS "WRONG: ${lib} including ${header} should fail with the header not found\n${out}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  else()
+    if(rc EQUAL 0)
+      message(STATUS "ok: ${lib} includes ${header}")
+    else()
+      message(STATUS "WRONG: ${lib} including ${header} should compile\n${out}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endif()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} layer case(s) came out wrong")
+endif()
