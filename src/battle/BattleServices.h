@@ -1,6 +1,6 @@
-// The battle's implementations of the services that the layers below it call
-// (foundation/BattleService.h): FightManager's room flag and teardown, and MainLoopManager as the
-// battle driver.
+// The battle's implementations of the services that the layers below it call: FightManager's room
+// flag and teardown and MainLoopManager as the battle driver (foundation/BattleService.h), and the
+// key frames into SyncData's queue (net/FrameSyncService.h).
 #pragma once
 
 // Installs them (once at start-up, by the launcher; tests of the battle may call it too). Main

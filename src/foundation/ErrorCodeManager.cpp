@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 
 #include "foundation/GlobalManager.h"
-#include "ui/UIManager.h"
+#include "foundation/ScreenService.h"
 
 ErrorCodeManager& ErrorCodeManager::GetInstance() {
     static ErrorCodeManager* instance = new ErrorCodeManager();
@@ -25,9 +25,9 @@ void ErrorCodeManager::DealErrorCode(std::any obj) {
     const std::int64_t code = *boxed;
     engine::Log::Error(fmt::format("error :{}", code));
     if (code >= 1 && code <= 1000) {
-        UIManager::GetInstance().ShowTipsOneUI(fmt::format("系统异常，Code={},请重新登录", code),
-                                               std::nullopt, [] { GlobalManager::ReLogin(); });
+        ScreenService::Get().ShowTipsOneUI(fmt::format("系统异常，Code={},请重新登录", code), std::nullopt,
+                                           [] { GlobalManager::ReLogin(); });
     } else if (code > 1000) {
-        UIManager::GetInstance().ShowTipsOneUI(fmt::format("数据异常，Code={}", code));
+        ScreenService::Get().ShowTipsOneUI(fmt::format("数据异常，Code={}", code), std::nullopt, nullptr);
     }
 }

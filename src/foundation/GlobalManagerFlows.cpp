@@ -6,15 +6,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
-#include "battle/FightManager.h"
+#include "foundation/BattleService.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
+#include "foundation/NetService.h"
+#include "foundation/ScreenService.h"
 #include "foundation/SoundManager.h"
-#include "net/NetWorkManager.h"
-#include "net/RequestManager.h"
-#include "net/UserHelper.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -28,8 +26,8 @@ std::int64_t StartMs() {
 
 void GlobalManager::ConnectTcp(std::function<void()> action) {
     GlobalData::TcpConnectTimes += 1;
-    UserHelper::GetInstance().AddTcpOutTimeHandler([](std::any) { OnTcpOutTime(); });
-    RequestManager::TcpConnect([action = std::move(action)] {
+    NetService::Get().AddTcpOutTimeHandler([](std::any) { OnTcpOutTime(); });
+    NetService::Get().TcpConnect([action = std::move(action)] {
         if (action)
             action();
     });
@@ -37,9 +35,9 @@ void GlobalManager::ConnectTcp(std::function<void()> action) {
 
 void GlobalManager::OnTcpOutTime() {
     engine::Log::Info("Tcp out time");
-    NetWorkManager::GetInstance().SetTcpHeartBeat(false);
+    NetService::Get().SetTcpHeartBeat(false);
     if (GlobalData::TcpConnectTimes > 2) {
-        UserHelper::GetInstance().DisConnect();
+        NetService::Get().DisConnect();
         GlobalData::TcpConnectTimes = 0;
     }
     ShowReLoginTips();
@@ -47,9 +45,9 @@ void GlobalManager::OnTcpOutTime() {
 
 void GlobalManager::ConnectKcp(std::function<void()> action) {
     GlobalData::KcpConnectTimes += 1;
-    UserHelper::GetInstance().AddKcpOutTimeHandler([](std::any) { OnKcpOutTime(); });
-    RequestManager::SetKcpConv([action = std::move(action)] {
-        RequestManager::KcpConnect([action] {
+    NetService::Get().AddKcpOutTimeHandler([](std::any) { OnKcpOutTime(); });
+    NetService::Get().SetKcpConv([action = std::move(action)] {
+        NetService::Get().KcpConnect([action] {
             if (action)
                 action();
         });
@@ -58,21 +56,21 @@ void GlobalManager::ConnectKcp(std::function<void()> action) {
 
 void GlobalManager::OnKcpOutTime() {
     engine::Log::Info("Kcp out time");
-    NetWorkManager::GetInstance().SetKcpHeartBeat(false);
-    UIManager::GetInstance().ShowTipsOneUI("网络已断开，请重新进入游戏!", std::nullopt, [] {
+    NetService::Get().SetKcpHeartBeat(false);
+    ScreenService::Get().ShowTipsOneUI("网络已断开，请重新进入游戏!", std::nullopt, [] {
         // Abandons the battle locally, as leaving the room does but without the leave request. The
         // loop may not exist yet (the room was still loading): DestroyMainLoop then does nothing.
         SetGameStatus(::GameStatus::Login);
         DestroyMainLoop();
-        FightManager::GetInstance().LeaveRoom();
-        NetWorkManager::GetInstance().KcpDisConnect();
+        BattleService::Get().LeaveRoom();
+        NetService::Get().KcpDisConnect();
         ShowMain(nullptr);
     });
 }
 
 void GlobalManager::ReConnectTcp() {
-    NetWorkManager::GetInstance().Init();
-    RequestManager::TcpConnect([] {});
+    NetService::Get().InitTcp();
+    NetService::Get().TcpConnect([] {});
 }
 
 std::int32_t GlobalManager::NetDelay(std::int64_t t0, std::int64_t now, std::int64_t recvtime,
@@ -82,7 +80,7 @@ std::int32_t GlobalManager::NetDelay(std::int64_t t0, std::int64_t now, std::int
 
 void GlobalManager::GetNetDelay(std::function<void(std::int32_t)> action) {
     const std::int64_t t0 = StartMs();
-    RequestManager::GetServerTimeRequest(
+    NetService::Get().GetServerTimeRequest(
         [t0, action = std::move(action)](std::int64_t recvtime, std::int64_t sendtime) {
             const std::int32_t delay = NetDelay(t0, StartMs(), recvtime, sendtime);
             GlobalData::ServerTime = sendtime + delay;
@@ -92,37 +90,37 @@ void GlobalManager::GetNetDelay(std::function<void(std::int32_t)> action) {
 }
 
 void GlobalManager::ShowReLoginTips() {
-    if (UIManager::GetInstance().CurrentUI() == UIType::login) {
+    if (ScreenService::Get().CurrentUI() == ScreenTypes::login) {
         ShowExitGame("网络异常，请退出游戏，重新进入！");
         return;
     }
-    UIManager::GetInstance().ShowTipsOneUI("网络异常，请重新登录！", std::nullopt, [] { ReLogin(); });
+    ScreenService::Get().ShowTipsOneUI("网络异常，请重新登录！", std::nullopt, [] { ReLogin(); });
 }
 
 void GlobalManager::ShowExitGame(std::string str) {
-    UIManager::GetInstance().ShowTipsOneUI(std::move(str), std::nullopt, [] { ExitGame(); });
+    ScreenService::Get().ShowTipsOneUI(std::move(str), std::nullopt, [] { ExitGame(); });
 }
 
 void GlobalManager::ReLogin() {
     if (engine::SceneManager::GetActiveScene().Name() == "Map3")
         LoadManager::LoadScene("scene/Start");
     SoundManager::GetInstance().PlayStop();
-    NetWorkManager::GetInstance().DisConnect();
-    auto& ui = UIManager::GetInstance();
+    NetService::Get().TcpDisConnect();
+    IScreenService& ui = ScreenService::Get();
     ui.RemoveAllUI();
     ui.LoadingLoginUI([] {
         const auto status = GameStatus();
         if (status == ::GameStatus::Loading || status == ::GameStatus::Fight) {
             // A stale battle loop would carry its timers into the next battle.
             DestroyMainLoop();
-            FightManager::GetInstance().LeaveRoom();
+            BattleService::Get().LeaveRoom();
         }
     });
 }
 
 void GlobalManager::ShowMain(std::function<void()> action) {
     LoadManager::LoadScene("scene/Start",
-                           [action = std::move(action)] { UIManager::GetInstance().ShowMainUI(action); });
+                           [action = std::move(action)] { ScreenService::Get().ShowMainUI(action); });
 }
 
 void GlobalManager::ExitGame() {

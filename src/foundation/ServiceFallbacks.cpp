@@ -76,6 +76,19 @@ public:
     void UnsubscribeOnKcpSyncUpdateAction(std::uint64_t) override {}
     void DisConnect() override { LogFirstCall("net", "DisConnect"); }
     void CloseSessions() override { LogFirstCall("net", "CloseSessions"); }
+    void TcpConnect(std::function<void()>) override { LogFirstCall("net", "TcpConnect"); }
+    void SetKcpConv(std::function<void()>) override { LogFirstCall("net", "SetKcpConv"); }
+    void KcpConnect(std::function<void()>) override { LogFirstCall("net", "KcpConnect"); }
+    void GetServerTimeRequest(std::function<void(std::int64_t, std::int64_t)>) override {
+        LogFirstCall("net", "GetServerTimeRequest");
+    }
+    void AddTcpOutTimeHandler(PumpItem::Callback) override { LogFirstCall("net", "AddTcpOutTimeHandler"); }
+    void AddKcpOutTimeHandler(PumpItem::Callback) override { LogFirstCall("net", "AddKcpOutTimeHandler"); }
+    void SetTcpHeartBeat(bool) override { LogFirstCall("net", "SetTcpHeartBeat"); }
+    void SetKcpHeartBeat(bool) override { LogFirstCall("net", "SetKcpHeartBeat"); }
+    void InitTcp() override { LogFirstCall("net", "InitTcp"); }
+    void TcpDisConnect() override { LogFirstCall("net", "TcpDisConnect"); }
+    void KcpDisConnect() override { LogFirstCall("net", "KcpDisConnect"); }
 };
 
 class DefaultSoundSettings final : public ISoundSettings {

@@ -6,9 +6,9 @@
 
 #include "engine/core/Log.h"
 
-#include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "foundation/SoundManager.h"
+#include "net/FrameSyncService.h"
 #include "net/UserHelper.h"
 #include "net/protocol/UdpProtocol.h"
 #include "net/protocol/UdpSprotoType.h"
@@ -174,32 +174,27 @@ void FightRequest::UpdateSyncPlayerActions(std::any payload) {
 }
 
 void FightRequest::ParseFrameAction(const std::shared_ptr<FrameActions>& frame) {
-    auto& sync = SyncData::Instance();
-    auto& queue = sync.FrameQueue();
-    queue.emplace_back();
-    PerFrame& record = queue.back();
-    record.Time = frame->time() * 10;
-    record.Frame = static_cast<std::int32_t>(frame->frame());
-    if (record.Frame > sync.NewestFrame)
-        sync.NewestFrame = record.Frame;
-    record.TrapList = frame->addtrap();
-    record.NewPlayers = frame->newplayers();
-    record.LeavePlayers = frame->leaveplayers();
-    record.RefreshSource = frame->refreshresource();
-    record.RefreshItemBox = frame->refreshitembox();
-    record.MainClient = frame->HasMainclient() ? frame->mainclient() : 0;
-    if (!frame->actions())
-        return;
-    int duplicates = 0;
-    for (const auto& action : *frame->actions()) {
-        if (!action)
-            continue;
-        if (!record.AddPlayerAction(action->uid(), action))
-            ++duplicates;
+    FrameSyncService::Get().ParseFrameAction(frame);
+}
+
+namespace {
+
+class NoFrameSync final : public IFrameSyncService {
+public:
+    void ParseFrameAction(const std::shared_ptr<FrameActions>&) override {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            engine::Log::Info("frame sync: nothing installed, key frames are dropped");
+        }
     }
-    if (duplicates > 0)
-        engine::Log::Error(fmt::format("key frame {}: {} action(s) of a player already in the frame dropped",
-                                       record.Frame, duplicates));
+};
+
+}  // namespace
+
+IFrameSyncService& IFrameSyncService::Fallback() {
+    static NoFrameSync fallback;
+    return fallback;
 }
 
 void FightRequest::TimeOver(std::any payload) {

@@ -74,8 +74,9 @@ public:
     // Slot SYNC_PLAYERACTIONS: the pushed key frame (a FrameActions body) into ParseFrameAction. A
     // payload of another type is logged and ignored.
     static void UpdateSyncPlayerActions(std::any payload);
-    // Queues one key frame on SyncData::Instance() (see the .cpp for the field mapping). A uid named
-    // twice keeps its first action; the rest of the frame is still taken (logged once per frame).
+    // Queues one key frame on SyncData::Instance() through the battle's frame-sync service
+    // (FrameSyncService.h; the field mapping is in battle/BattleServices.cpp). A uid named twice
+    // keeps its first action; the rest of the frame is still taken (logged once per frame).
     static void ParseFrameAction(const std::shared_ptr<UdpSprotoType::FrameActions>& frame);
 
     // Slot SYNC_TIMEUP: finds the player's 1-based place in the pushed `roommate` list (0 when the

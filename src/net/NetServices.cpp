@@ -2,6 +2,7 @@
 
 #include "foundation/NetService.h"
 #include "net/NetWorkManager.h"
+#include "net/RequestManager.h"
 #include "net/UserHelper.h"
 
 namespace {
@@ -25,6 +26,23 @@ public:
         NetWorkManager::GetInstance().DisConnect();
         NetWorkManager::GetInstance().KcpDisConnect();
     }
+    void TcpConnect(std::function<void()> done) override { RequestManager::TcpConnect(std::move(done)); }
+    void SetKcpConv(std::function<void()> done) override { RequestManager::SetKcpConv(std::move(done)); }
+    void KcpConnect(std::function<void()> done) override { RequestManager::KcpConnect(std::move(done)); }
+    void GetServerTimeRequest(std::function<void(std::int64_t, std::int64_t)> done) override {
+        RequestManager::GetServerTimeRequest(std::move(done));
+    }
+    void AddTcpOutTimeHandler(PumpItem::Callback callback) override {
+        UserHelper::GetInstance().AddTcpOutTimeHandler(std::move(callback));
+    }
+    void AddKcpOutTimeHandler(PumpItem::Callback callback) override {
+        UserHelper::GetInstance().AddKcpOutTimeHandler(std::move(callback));
+    }
+    void SetTcpHeartBeat(bool on) override { NetWorkManager::GetInstance().SetTcpHeartBeat(on); }
+    void SetKcpHeartBeat(bool on) override { NetWorkManager::GetInstance().SetKcpHeartBeat(on); }
+    void InitTcp() override { NetWorkManager::GetInstance().Init(); }
+    void TcpDisConnect() override { NetWorkManager::GetInstance().DisConnect(); }
+    void KcpDisConnect() override { NetWorkManager::GetInstance().KcpDisConnect(); }
 };
 
 }  // namespace

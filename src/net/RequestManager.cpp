@@ -11,11 +11,11 @@
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/NormalEvent.h"
+#include "foundation/ScreenService.h"
 #include "net/NetWorkManager.h"
 #include "net/RequestSend.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/UdpProtocol.h"
-#include "ui/UIManager.h"
 
 using namespace request_detail;
 
@@ -54,9 +54,9 @@ void RequestManager::EnsureRegistered() {
 void RequestManager::TcpConnect(Done callback) {
     EnsureRegistered();
     engine::Log::Info("tcp连接");
-    UIManager::GetInstance().ShowBusyingUI(true);
+    ScreenService::Get().ShowBusyingUI(true, {});
     UserHelper::GetInstance().Connect([callback = std::move(callback)](std::any) {
-        UIManager::GetInstance().ShowBusyingUI(false);
+        ScreenService::Get().ShowBusyingUI(false, {});
         engine::Log::Info("tcp连接成功");
         UserHelper::GetInstance().RemoveCallBack(EmitType::CONNET);
         Call(callback);
@@ -156,8 +156,8 @@ void RequestManager::ReNameRequest(std::string newname, bool isLogin) {
                 GetServerTimeRequest([](std::int64_t, std::int64_t sendtime) {
                     // Milliseconds since 1970, as the server sends them.
                     GlobalData::ServerTime = sendtime;
-                    UIManager::GetInstance().ShowNoticeUI();
-                    UIManager::GetInstance().HideUI(UIType::login);
+                    ScreenService::Get().ShowNoticeUI();
+                    ScreenService::Get().HideUI(ScreenTypes::login);
                 });
             });
         },

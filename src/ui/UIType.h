@@ -55,3 +55,9 @@ enum class UIType : std::int32_t {
 
 // Number of screen types (values 0 .. UITypeCount - 1).
 inline constexpr std::int32_t UITypeCount = 43;
+
+// The constants the layers below ui use are these values.
+static_assert(ScreenTypes::tips == UIType::tips && ScreenTypes::tipsone == UIType::tipsone &&
+              ScreenTypes::busying == UIType::busying && ScreenTypes::loading == UIType::loading &&
+              ScreenTypes::login == UIType::login && ScreenTypes::main == UIType::main &&
+              ScreenTypes::notice == UIType::notice && ScreenTypes::share == UIType::share);

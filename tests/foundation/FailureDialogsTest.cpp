@@ -1,6 +1,6 @@
 // The error-code dialogs, the network-failure dialog, the re-login, the return to the lobby, the
-// battle time-out dialog and the delay arithmetic, read through the screen manager's recording
-// stand-in and over real bundles for the scene switches.
+// battle time-out dialog and the delay arithmetic, read through the recording doubles of the screen
+// and battle services and over real bundles for the scene switches.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,14 +12,14 @@
 #include "engine/core/Scene.h"
 
 #include "AssetLoaderFixture.h"
-#include "battle/FightManager.h"
-#include "battle/MainLoopManager.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ErrorCodeManager.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
+#include "net/NetServices.h"
 #include "net/NetWorkManager.h"
-#include "ui/UIManager.h"
+#include "services/RecordingBattle.h"
+#include "services/RecordingScreens.h"
 
 namespace {
 
@@ -27,28 +27,32 @@ class FailureDialogsTest : public AssetLoaderFixture {
 protected:
     void SetUp() override {
         AssetLoaderFixture::SetUp();
+        InstallNetServices();
         BuildStandardContent();
-        ui().Calls.clear();
         ui().SetCurrentUI(UIType::main);
-        FightManager::GetInstance().Calls.clear();
         GlobalManager::SetGameStatus(GameStatus::Login);
         engine::SceneManager::RegisterSceneBuilder("Map3", [](engine::Scene&) {});
     }
     void TearDown() override {
         GlobalManager::DestroyMainLoop();
-        FightManager::GetInstance().GameStart = false;
+        battle.Started = false;
         GlobalManager::SetGameStatus(GameStatus::None);
         ui().SetCurrentUI(UIType::tips);
         AssetLoaderFixture::TearDown();
     }
-    static UIManager& ui() { return UIManager::GetInstance(); }
+    RecordingScreens& ui() { return screens; }
     // Starts a battle whose loop runs (as the per-frame step makes it).
     void StartBattle() {
         GlobalManager::SetGameStatus(GameStatus::Fight);
-        FightManager::GetInstance().GameStart = true;
+        battle.Started = true;
         GlobalManager::Update();
         ASSERT_NE(GlobalManager::MainLoop(), nullptr);
     }
+
+    RecordingScreens screens;
+    RecordingBattle battle;
+    ScopedService<IScreenService> installedScreens{screens};
+    ScopedService<IBattleService> installedBattle{battle};
 };
 
 TEST_F(FailureDialogsTest, ErrorCodesChooseTheirDialogByRange) {
@@ -124,11 +128,11 @@ TEST_F(FailureDialogsTest, ReLoginFromABattleTearsItDownOnceTheLoginScreenIsUp) 
     EXPECT_EQ(ui().CallCount("RemoveAllUI"), 1u);
     const UICall* login = ui().LastCall("LoadingLoginUI");
     ASSERT_NE(login, nullptr);
-    EXPECT_TRUE(FightManager::GetInstance().Calls.empty());
+    EXPECT_TRUE(battle.Calls.empty());
     ASSERT_NE(GlobalManager::MainLoop(), nullptr);
 
     login->Action();
-    EXPECT_EQ(FightManager::GetInstance().Calls, std::vector<std::string>{"LeaveRoom"});
+    EXPECT_EQ(battle.Calls, std::vector<std::string>{"LeaveRoom"});
     EXPECT_EQ(GlobalManager::MainLoop(), nullptr);
     EXPECT_FALSE(NetWorkManager::GetInstance().IsConneted());
 }
@@ -136,14 +140,14 @@ TEST_F(FailureDialogsTest, ReLoginFromABattleTearsItDownOnceTheLoginScreenIsUp) 
 TEST_F(FailureDialogsTest, ReLoginOutsideABattleLeavesTheBattleAlone) {
     GlobalManager::ReLogin();
     ui().LastCall("LoadingLoginUI")->Action();
-    EXPECT_TRUE(FightManager::GetInstance().Calls.empty());
+    EXPECT_TRUE(battle.Calls.empty());
 }
 
 TEST_F(FailureDialogsTest, ShowMainSwitchesToTheLobbySceneThenOpensTheMainScreen) {
     bool ran = false;
     GlobalManager::ShowMain([&] { ran = true; });
     EXPECT_EQ(ui().CallCount("ShowMainUI"), 0u);
-    ASSERT_TRUE(FramesUntil([] { return UIManager::GetInstance().CallCount("ShowMainUI") == 1; }));
+    ASSERT_TRUE(FramesUntil([this] { return ui().CallCount("ShowMainUI") == 1; }));
     EXPECT_EQ(engine::SceneManager::GetActiveScene().Name(), "Start");
     ui().LastCall("ShowMainUI")->Action();
     EXPECT_TRUE(ran);
@@ -154,7 +158,7 @@ TEST_F(FailureDialogsTest, ShowMainSwitchesToTheLobbySceneThenOpensTheMainScreen
 TEST_F(FailureDialogsTest, TheBattleTimeOutDialogAbandonsTheBattleLocally) {
     for (const bool loopRunning : {true, false}) {
         ui().Calls.clear();
-        FightManager::GetInstance().Calls.clear();
+        battle.Calls.clear();
         if (loopRunning)
             StartBattle();
         else
@@ -164,10 +168,9 @@ TEST_F(FailureDialogsTest, TheBattleTimeOutDialogAbandonsTheBattleLocally) {
         ui().PressTipsOneButton();
         EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Login);
         EXPECT_EQ(GlobalManager::MainLoop(), nullptr);
-        EXPECT_EQ(FightManager::GetInstance().Calls, std::vector<std::string>{"LeaveRoom"});
+        EXPECT_EQ(battle.Calls, std::vector<std::string>{"LeaveRoom"});
         EXPECT_FALSE(NetWorkManager::GetInstance().IsKcpConneted());
-        ASSERT_TRUE(FramesUntil([] { return UIManager::GetInstance().CallCount("ShowMainUI") == 1; }))
-            << loopRunning;
+        ASSERT_TRUE(FramesUntil([this] { return ui().CallCount("ShowMainUI") == 1; })) << loopRunning;
     }
 }
 

@@ -79,7 +79,7 @@ TEST_F(GlobalStepTest, StartedBattleGetsOneLoopRunEveryFrame) {
         Frame(33);
     }
     EXPECT_EQ(Loop(), loop);
-    EXPECT_EQ(battle.Calls, (std::vector<std::string>{"CreateMainLoop"}));  // made once
+    EXPECT_EQ(battle.LoopsMade, 1);
     EXPECT_EQ(loop->UpdateCount(), 61);
     EXPECT_EQ(loop->NetDelayProbes(), 0);
     Frame(33);

@@ -21,6 +21,7 @@
 #include "engine/core/GameObject.h"
 
 #include "TestServer.h"
+#include "battle/BattleServices.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/MessageCenter.h"
@@ -62,6 +63,7 @@ protected:
         GlobalManager::SetGameStatus(GameStatus::None);
         GlobalData::IsPause.store(false);
         InstallNetServices();
+        InstallBattleServices();
         pump = engine::GameObject::Create("MessageCenter")->AddComponent<MessageCenter>();
         mainThread = std::this_thread::get_id();
     }

@@ -11,7 +11,7 @@
 #include "battle/FightManager.h"
 #include "data/UserData.h"
 #include "net/RequestManager.h"
-#include "ui/UIManager.h"
+#include "services/RecordingScreens.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         RequestManager::ResetForTests();  // the fixture emptied the slots
-        UIManager::GetInstance().Calls.clear();
-        UIManager::GetInstance().SetCurrentUI(UIType::main);
+        ui().SetCurrentUI(UIType::main);
         GlobalData::TcpConnectTimes = 0;
         GlobalData::KcpConnectTimes = 0;
         auto& user = UserData::GetInstance();
@@ -32,10 +31,12 @@ protected:
         user.SetUid(0);
     }
     void TearDown() override {
-        UIManager::GetInstance().SetCurrentUI(UIType::tips);
+        ui().SetCurrentUI(UIType::tips);
         ClientFixture::TearDown();
     }
-    static UIManager& ui() { return UIManager::GetInstance(); }
+    RecordingScreens& ui() { return screens; }
+    RecordingScreens screens;
+    ScopedService<IScreenService> installedScreens{screens};
 
     void ConnectLobby() {
         bool open = false;

@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 
+#include "battle/BattleServices.h"
 #include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "net/FightRequest.h"
@@ -37,6 +38,7 @@ std::shared_ptr<FrameActions> Frame(std::int64_t frame, std::vector<std::shared_
 class FightRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallBattleServices();  // the key frames go into the battle's SyncData
         SyncData::Instance().FrameQueue().clear();
         SyncData::Instance().NewestFrame = 0;
     }

@@ -25,7 +25,7 @@ void RecordingMainLoop::Destroy() {
 }
 
 std::unique_ptr<IBattleLoop> RecordingBattle::CreateMainLoop() {
-    Calls.emplace_back("CreateMainLoop");
+    ++LoopsMade;
     return std::make_unique<RecordingMainLoop>();
 }
 

@@ -1,6 +1,6 @@
 // The recording double of the battle service (foundation/BattleService.h) for the tests of the layers
-// below the battle: GameStart is a plain flag the test sets, LeaveRoom and CreateMainLoop are
-// recorded, and the loops it makes keep the driver's contract (a 2 s repeating probe timer on
+// below the battle: GameStart is a plain flag the test sets, LeaveRoom is recorded, the loops made
+// are counted, and the loops keep the driver's contract (a 2 s repeating probe timer on
 // GlobalManager::TimerInterval() from creation to Destroy) while counting what they are asked.
 //
 // Install it with ScopedService<IBattleService> (ScopedService.h). Main thread only.
@@ -40,8 +40,10 @@ public:
     std::unique_ptr<IBattleLoop> CreateMainLoop() override;
     void LeaveRoom() override;
 
-    // What GameStart() answers.
+    // What GameStart() answers (LeaveRoom clears it).
     bool Started = false;
-    // Calls by operation name ("CreateMainLoop", "LeaveRoom"), oldest first.
+    // Calls by operation name ("LeaveRoom"), oldest first.
     std::vector<std::string> Calls;
+    // Loops made by CreateMainLoop so far.
+    int LoopsMade = 0;
 };
