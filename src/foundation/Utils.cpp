@@ -35,7 +35,7 @@ void Utils::Capture(engine::Camera* camera1, engine::Camera* camera2, const engi
                 return;
             }
             engine::Log::Info(path);
-            EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, UIType::share, std::any{});
+            EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, ScreenTypes::share, std::any{});
         });
 }
 

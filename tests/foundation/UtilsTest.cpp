@@ -22,6 +22,7 @@
 #include "foundation/ScreenShot.h"
 #include "foundation/ScreenUtils.h"
 #include "foundation/Utils.h"
+#include "ui/UIType.h"
 
 namespace {
 

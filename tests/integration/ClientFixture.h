@@ -32,6 +32,7 @@
 #include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpProtocol.h"
 #include "net/protocol/UdpSprotoType.h"
+#include "services/RecordingScreens.h"
 
 // A one-shot signal between the test's threads; every wait is bounded.
 class Gate {
@@ -147,4 +148,7 @@ protected:
     engine::Engine engine;
     MessageCenter* pump = nullptr;
     std::thread::id mainThread;
+    // The screens the client would show, as the recording double.
+    RecordingScreens screens;
+    ScopedService<IScreenService> installedScreens{screens};
 };

@@ -16,7 +16,6 @@
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
 #include "net/RequestManager.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -27,7 +26,6 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         RM::ResetForTests();
-        UIManager::GetInstance().Calls.clear();
         auto& user = UserData::GetInstance();
         user.SetUserFans(nullptr);
         user.SetUserRival(nullptr);
@@ -59,7 +57,7 @@ protected:
             c.run([&done] { done = true; });
             EXPECT_TRUE(PumpUntil([&] { return done && c.check(); })) << c.name;
         }
-        EXPECT_EQ(UIManager::GetInstance().CallCount("ShowTipsOneUI"), 0u);  // no error on the way
+        EXPECT_EQ(screens.CallCount("ShowTipsOneUI"), 0u);  // no error on the way
     }
 };
 

@@ -11,7 +11,6 @@
 #include "battle/FightManager.h"
 #include "data/UserData.h"
 #include "net/RequestManager.h"
-#include "services/RecordingScreens.h"
 
 namespace {
 
@@ -35,8 +34,6 @@ protected:
         ClientFixture::TearDown();
     }
     RecordingScreens& ui() { return screens; }
-    RecordingScreens screens;
-    ScopedService<IScreenService> installedScreens{screens};
 
     void ConnectLobby() {
         bool open = false;
