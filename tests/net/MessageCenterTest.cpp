@@ -6,13 +6,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-#include "battle/FightManager.h"
-#include "battle/MainLoopManager.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/MessageCenter.h"
 #include "net/NetServices.h"
 #include "net/UserHelper.h"
+#include "services/RecordingBattle.h"
 #include "services/RecordingScreens.h"
 
 namespace {
@@ -125,10 +124,12 @@ TEST_F(MessageCenterTest, TimersAdvanceEvenWithEmptyQueues) {
 // The global step runs in every frame, queues empty or not, except in a frame whose lobby
 // callback threw (that frame's step ends there).
 TEST_F(MessageCenterTest, TheGlobalStepRunsWithEmptyQueuesAndNotAfterAThrowingCallback) {
+    RecordingBattle fight;
+    ScopedService<IBattleService> installedBattle(fight);
     GlobalManager::SetGameStatus(GameStatus::Fight);
-    FightManager::GetInstance().GameStart = true;
+    fight.Started = true;
     engine.Tick(0.03f);
-    MainLoopManager* loop = GlobalManager::MainLoop();
+    auto* loop = dynamic_cast<RecordingMainLoop*>(GlobalManager::MainLoop());
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->UpdateCount(), 1);
     engine.Tick(0.03f);
@@ -140,7 +141,7 @@ TEST_F(MessageCenterTest, TheGlobalStepRunsWithEmptyQueuesAndNotAfterAThrowingCa
     engine.Tick(0.03f);
     EXPECT_EQ(loop->UpdateCount(), 3);
 
-    FightManager::GetInstance().GameStart = false;
+    fight.Started = false;
     GlobalManager::SetGameStatus(GameStatus::None);
     GlobalManager::DestroyMainLoop();
 }
