@@ -17,17 +17,16 @@
 #include "platform/stats/Statistics.h"
 #include "platform/zip/ZipExtractor.h"
 
-#include "data/GameConfigManager.h"
-#include "data/StorageData.h"
 #include "foundation/AssetsPath.h"
+#include "foundation/DataService.h"
 #include "foundation/FileManager.h"
 #include "foundation/LoadAssetBundles.h"
 #include "foundation/LoadManager.h"
 #include "foundation/PlatformUtils.h"
+#include "foundation/ScreenService.h"
 #include "foundation/UpdateUI.h"
 #include "foundation/Utils.h"
 #include "settings/BuildSettings.h"
-#include "ui/UIManager.h"
 
 namespace {
 
@@ -256,7 +255,7 @@ void Drive::OnUpdateCheck(const platform::http::HttpResponse& reply) {
 }
 
 void Drive::InitGame() {
-    StorageData& storage = StorageData::GetInstance();
+    IDataService& storage = DataService::Get();
     const std::string running = engine::Application::Version();
     engine::Log::Info(
         fmt::format("============version:{0},Appversion{1}===========", storage.Version(), running));
@@ -294,7 +293,7 @@ void Drive::InitGame() {
                 engine::Log::Error(fmt::format("start-up: the packaged {} is not copied: {}", list, reason));
         }
         SetState(VersionState::Test);
-        StorageData::GetInstance().SetIsFirstOpen(1);
+        DataService::Get().SetIsFirstOpen(1);
     });
 }
 
@@ -497,10 +496,10 @@ void Drive::DecodeTables() {
                                 finished();
                                 return;
                             }
-                            TableDecodeTask task = GameConfigManager::DecodeData(
+                            std::function<bool()> task = DataService::Get().DecodeData(
                                 table->Bytes(), finished,
                                 [](float progress) { UpdateUI::SetProgress(progress); });
-                            if (drive->StartTask(std::move(task).AsStep()) == 0)
+                            if (drive->StartTask(std::move(task)) == 0)
                                 finished();
                         }));
 }
@@ -511,7 +510,7 @@ void Drive::RequestLogin() {
     m_LoginRequested = true;
     engine::Log::Info("start-up: asking for the login screen");
     engine::Ref<Drive> self(this);
-    UIManager::GetInstance().LoadingLoginUI([self] {
+    ScreenService::Get().LoadingLoginUI([self] {
         if (UpdateUI* screen = UpdateUI::Instance())
             engine::Object::Destroy(&screen->GetGameObject());
         if (Drive* drive = self.Get())

@@ -8,8 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-#include "data/PayData.h"
-#include "data/UserData.h"
+#include "foundation/DataService.h"
 #include "foundation/GlobalManager.h"
 
 namespace {
@@ -124,14 +123,15 @@ bool PlatformUtils::DealOrder(const engine::Transform& transform, const PayData&
         return false;  // a pay order before the channel name was read
     const std::string& channel = *CachedPlatform();
     const std::string object = transform.GetGameObject().Name();
-    const UserData& user = UserData::GetInstance();
+    const IDataService& user = DataService::Get();
+    const IDataService::PayFields pay = user.FieldsOf(payData);
     auto part = [&](std::size_t i) { return i < parts.size() ? parts[i] : std::string(); };
     if (channel == "QB_360") {
         const std::string order = fmt::format(
             "Object,{};CallBack,{};OrderId,{};TokenId,{};OrderToken,{};Money,{};MoneyName,钻石;ProductId,{};"
             "ProductName,{};ProductNum,1;UserId,{};UserName,{};Balance,{}",
-            object, callback, part(0), part(1), part(2), payData.Money(), payData.Id(), payData.Descript(),
-            user.Uid(), user.Name().value_or(""), user.Diamond());
+            object, callback, part(0), part(1), part(2), pay.Money, pay.Id, pay.Descript, user.Uid(),
+            user.Name(), user.Diamond());
         return CallJava("onPayModule", order);
     }
     if (channel == "QB_UC") {
@@ -144,13 +144,12 @@ bool PlatformUtils::DealOrder(const engine::Transform& transform, const PayData&
                               nullptr, "MD5", parts[2]);
     }
     if (channel == "QB_XIAOMI") {
-        return CallJavaStatic("miPay", object, std::to_string(user.Uid()),
-                              std::to_string(payData.Money() / 100), std::string(data),
-                              std::string(callback));
+        return CallJavaStatic("miPay", object, std::to_string(user.Uid()), std::to_string(pay.Money / 100),
+                              std::string(data), std::string(callback));
     }
     if (channel == "QB_OPPO") {
-        return CallJavaStatic("oppoPay", object, std::to_string(user.Uid()), std::to_string(payData.Money()),
-                              std::to_string(payData.Num()), std::string(data), std::string(callback));
+        return CallJavaStatic("oppoPay", object, std::to_string(user.Uid()), std::to_string(pay.Money),
+                              std::to_string(pay.Num), std::string(data), std::string(callback));
     }
     return true;  // any other channel: nothing to send
 }
@@ -159,8 +158,8 @@ void PlatformUtils::UploadUserData(std::string_view data) {
     engine::Log::Info("==================upload game data");
     if (CurrentPlatform() != "QB_360")
         return;
-    const UserData& user = UserData::GetInstance();
-    const std::string name = user.Name().value_or("");
+    const IDataService& user = DataService::Get();
+    const std::string name = user.Name();
     const std::string report = fmt::format(
         "balanceid,2;balancename,钻石;balancenum,{};type,{};zoneid,0;zonename,无;roleid,{};rolename,{};"
         "professionid,0;profession,无;gender,{};rolelevel,0;power,0;vip,0;partyid,0;partyname,无;partyroleid,"
@@ -178,7 +177,7 @@ void PlatformUtils::SwitchLogin(const std::string& data) {
 
 void PlatformUtils::ExitGame(const std::string& text) {
     engine::Log::Info("====================click return button=" + text);
-    if (UserData::GetInstance().Uid() != 0)
+    if (DataService::Get().Uid() != 0)
         UploadUserData("exitServer");
 }
 

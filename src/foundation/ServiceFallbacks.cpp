@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include "foundation/BattleService.h"
+#include "foundation/DataService.h"
 #include "foundation/NetService.h"
 #include "foundation/ScreenService.h"
 #include "foundation/SoundSettings.h"
@@ -103,7 +104,42 @@ public:
     }
 };
 
+class NoData final : public IDataService {
+public:
+    std::string Version() const override { return Logged("Version", std::string()); }
+    void SetVersion(std::string) override { LogFirstCall("data", "SetVersion"); }
+    std::int32_t IsFirstOpen() const override { return Logged("IsFirstOpen", 0); }
+    void SetIsFirstOpen(std::int32_t) override { LogFirstCall("data", "SetIsFirstOpen"); }
+    std::function<bool()> DecodeData(std::vector<std::uint8_t>, std::function<void()> done,
+                                     std::function<void(float)>) override {
+        LogFirstCall("data", "DecodeData");
+        return [done = std::move(done)]() mutable {
+            if (done)
+                done();
+            return false;
+        };
+    }
+    std::int64_t Uid() const override { return Logged("Uid", std::int64_t{0}); }
+    std::string Name() const override { return Logged("Name", std::string()); }
+    bool Sex() const override { return Logged("Sex", false); }
+    std::int64_t Diamond() const override { return Logged("Diamond", std::int64_t{0}); }
+    std::string PlatformUserId() const override { return Logged("PlatformUserId", std::string()); }
+    PayFields FieldsOf(const PayData&) const override { return Logged("FieldsOf", PayFields{}); }
+
+private:
+    template <class T>
+    static T Logged(std::string_view operation, T value) {
+        LogFirstCall("data", operation);
+        return value;
+    }
+};
+
 }  // namespace
+
+IDataService& IDataService::Fallback() {
+    static NoData fallback;
+    return fallback;
+}
 
 IScreenService& IScreenService::Fallback() {
     static NoScreens fallback;

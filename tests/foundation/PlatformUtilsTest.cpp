@@ -7,18 +7,27 @@
 #include "engine/core/Log.h"
 #include "platform/host/ScriptedHost.h"
 
+#include "data/DataServices.h"
 #include "data/PayData.h"
 #include "data/UserData.h"
 #include "foundation/PlatformUtils.h"
 #include "foundation/Utils.h"
-#include "ui/UIManager.h"
+#include "net/NetServices.h"
+#include "services/RecordingScreens.h"
 
 namespace {
 
 class PlatformUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override { PlatformUtils::ResetCurrentPlatform(); }
+    void SetUp() override {
+        InstallDataServices();  // the pay orders and reports read the player model
+        InstallNetServices();
+        PlatformUtils::ResetCurrentPlatform();
+    }
     void TearDown() override { PlatformUtils::ResetCurrentPlatform(); }
+
+    RecordingScreens screens;
+    ScopedService<IScreenService> installedScreens{screens};
 
     std::shared_ptr<platform::ScriptedHost> m_Host = std::make_shared<platform::ScriptedHost>();
     platform::ScopedHost m_Scoped{m_Host};
@@ -236,15 +245,14 @@ TEST_F(BridgeTest, TheHostsCallbacksReachTheBridgeByObjectAndMethodName) {
     Channel("QB_360");
     engine::GameObject* drive = engine::GameObject::Create("Drive");
     drive->AddComponent<PlatformUtils>();
-    const std::size_t relogins = UIManager::GetInstance().CallCount("LoadingLoginUI");
+    const std::size_t relogins = screens.CallCount("LoadingLoginUI");
 
     engine::LogCapture log;
     m_Host->Deliver("Drive", "SwitchLogin", "1#acc#SECRET-TOKEN#pf#pfkey#pay");
     EXPECT_EQ(PlatformUtils::LoginParams, "1#acc#SECRET-TOKEN#pf#pfkey#pay");
     EXPECT_TRUE(log.Contains("===================SwitchLogin "));
     EXPECT_FALSE(log.Contains("SECRET-TOKEN")) << "login parameters are never logged";
-    EXPECT_EQ(UIManager::GetInstance().CallCount("LoadingLoginUI"), relogins + 1)
-        << "back to the login screen";
+    EXPECT_EQ(screens.CallCount("LoadingLoginUI"), relogins + 1) << "back to the login screen";
 
     // The back button: a logged-in player is reported as leaving; nobody logged in sends nothing.
     m_Host->Calls.clear();

@@ -21,6 +21,7 @@
 
 #include "UpdateServer.h"
 #include "bundler/Package.h"
+#include "data/DataServices.h"
 #include "data/GameConfigManager.h"
 #include "data/StorageData.h"
 #include "foundation/AssetsPath.h"
@@ -31,8 +32,9 @@
 #include "foundation/ResourceManager.h"
 #include "foundation/StartObjects.h"
 #include "foundation/UpdateUI.h"
+#include "net/NetServices.h"
 #include "net/UserHelper.h"
-#include "ui/UIManager.h"
+#include "services/RecordingScreens.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDir;
@@ -52,6 +54,8 @@ struct Seen {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallDataServices();  // the settings and the tables of start-up
+        InstallNetServices();
         ASSERT_TRUE(m_Server.Start());
         m_Host->Answer("getChannel", std::string("desktop"));
         engine::Application::SetPersistentDataPath(m_Data.Path().string());
@@ -111,7 +115,7 @@ protected:
     // stops, or the bound is reached. Returns the screen's frames.
     std::vector<Seen> RunStart(int maxFrames = 3000) {
         ResetStart();
-        const std::size_t loginsBefore = UIManager::GetInstance().CallCount("LoadingLoginUI");
+        const std::size_t loginsBefore = screens.CallCount("LoadingLoginUI");
         engine::GameObject* canvas = engine::GameObject::Create("Canvas");
         engine::GameObject* screen = engine::GameObject::Create("UpdateUI", &canvas->GetTransform());
         engine::GameObject::Create("Text", &screen->GetTransform());
@@ -127,7 +131,7 @@ protected:
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));  // lets the worker threads answer
         }
-        m_LoginsAsked = UIManager::GetInstance().CallCount("LoadingLoginUI") - loginsBefore;
+        m_LoginsAsked = screens.CallCount("LoadingLoginUI") - loginsBefore;
         return seen;
     }
 
@@ -161,6 +165,8 @@ protected:
 
     TempDir m_Data, m_Packaged, m_Newer;
     testserver::UpdateServer m_Server{m_Newer.Path().string()};
+    RecordingScreens screens;
+    ScopedService<IScreenService> installedScreens{screens};
     platform::http::HttpClient m_Http;
     std::shared_ptr<platform::ScriptedHost> m_Host = std::make_shared<platform::ScriptedHost>();
     platform::ScopedHost m_Scoped{m_Host};
@@ -177,11 +183,10 @@ TEST_F(StartupTest, AFirstStartUnpacksDecodesAndAsksForTheLoginScreenOnceWithout
     const std::vector<Seen> seen = RunStart();
     ASSERT_TRUE(m_Drive.Get());
     EXPECT_TRUE(m_Drive->LoginRequested());
-    const std::size_t asked = UIManager::GetInstance().CallCount("LoadingLoginUI");
+    const std::size_t asked = screens.CallCount("LoadingLoginUI");
     MoreFrames(30);
     EXPECT_EQ(m_LoginsAsked, 1u);
-    EXPECT_EQ(UIManager::GetInstance().CallCount("LoadingLoginUI"), asked)
-        << "asked once, however many frames pass";
+    EXPECT_EQ(screens.CallCount("LoadingLoginUI"), asked) << "asked once, however many frames pass";
 
     EXPECT_EQ(WelcomeText(), "welcome, version 1.0");
     EXPECT_EQ(Live("VersionFile.json"), ReadFile(m_Packaged.Path() / "VersionFile.json"));
@@ -205,7 +210,7 @@ TEST_F(StartupTest, AFirstStartUnpacksDecodesAndAsksForTheLoginScreenOnceWithout
     EXPECT_EQ(seen.back().text, "更新完成，正在加载游戏");
 
     // The login screen comes up: the update screen and the start component go.
-    const UICall* login = UIManager::GetInstance().LastCall("LoadingLoginUI");
+    const UICall* login = screens.LastCall("LoadingLoginUI");
     ASSERT_TRUE(login && login->Action);
     login->Action();
     MoreFrames(1);
