@@ -251,10 +251,26 @@ void SdlRenderDevice::DrawQuad(const std::shared_ptr<const Sprite>& picture, con
                               static_cast<SDL_RendererFlip>(flip));
         return;
     }
-    // Rotated or sheared: two triangles.
-    const float w = static_cast<float>(picture->Width()), h = static_cast<float>(picture->Height());
-    const float u0 = source.x / w, u1 = (source.x + source.width) / w;
-    const float v0 = source.y / h, v1 = (source.y + source.height) / h;
+    // A turned rectangle: rotated blit (mirrored when its corners run the other way round).
+    const Vector2 e1 = tr - tl, e2 = bl - tl;
+    const float w = e1.Magnitude(), h = e2.Magnitude();
+    const float cross = e1.x * e2.y - e1.y * e2.x;
+    if (w > 0.0f && h > 0.0f && std::abs(e1.x * e2.x + e1.y * e2.y) <= 1e-3f * w * h) {
+        const Vector2 top = cross < 0.0f ? e1 * -1.0f : e1;
+        const double degrees = std::atan2(top.y, top.x) * 180.0 / 3.14159265358979323846;
+        const Vector2 centre = (tl + br) * 0.5f;
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        const SDL_Rect src{source.x, source.y, source.width, source.height};
+        const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+        SDL_RenderCopyExF(m_Renderer, texture, &src, &dst, degrees, nullptr,
+                          cross < 0.0f ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        return;
+    }
+    // Sheared: two triangles.
+    const float pw = static_cast<float>(picture->Width()), ph = static_cast<float>(picture->Height());
+    const float u0 = source.x / pw, u1 = (source.x + source.width) / pw;
+    const float v0 = source.y / ph, v1 = (source.y + source.height) / ph;
     SDL_Vertex v[4] = {{{tl.x, tl.y}, c, {u0, v0}},
                        {{tr.x, tr.y}, c, {u1, v0}},
                        {{br.x, br.y}, c, {u1, v1}},

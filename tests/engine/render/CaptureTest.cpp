@@ -69,6 +69,44 @@ TEST_F(CaptureTest, ACameraCaptureHasTheSpritesAtTheirPlacesOnTheBackground) {
     ExpectColour(*picture, 52, 20, kBackground, "right of the bar");
 }
 
+TEST_F(CaptureTest, TurnedAndMirroredSpritesKeepTheirPicturesTheRightWayRound) {
+    engine::Camera* camera = MakeCamera("SceneCamera");
+    camera->SetBackgroundColor({0.2f, 0.4f, 0.6f, 1.0f});
+    std::vector<std::uint8_t> bar = {0, 255, 0, 255, 255, 255, 0, 255};  // green | yellow
+    auto picture = std::make_shared<engine::Sprite>("bar", 2, 1, bar);
+    struct Case {
+        const char* label;
+        float degrees;
+        bool flipX;
+        Rgb top, bottom;  // device pixels (170, 40) and (170, 60)
+    };
+    const Case cases[] = {
+        {"a quarter turn anticlockwise", 90.0f, false, {255, 255, 0}, {0, 255, 0}},
+        {"mirrored, then turned", 90.0f, true, {0, 255, 0}, {255, 255, 0}},
+        {"a quarter turn clockwise", -90.0f, false, {0, 255, 0}, {255, 255, 0}},
+        {"half a turn and mirrored (as it was, upside down)", 180.0f, true, {}, {}},
+    };
+    auto* sprite = MakeSprite("bar", picture, 7.0f, 0.0f);
+    sprite->GetTransform().SetLocalScale({2, 2, 1});  // 4 x 2 units, turned: device 160..180 x 30..70
+    for (const Case& c : cases) {
+        sprite->SetFlipX(c.flipX);
+        sprite->GetTransform().SetLocalEulerAngles({0, 0, c.degrees});
+        engine::Camera* cameras[] = {camera};
+        std::string error;
+        const auto shot = engine::CaptureCameras(cameras, {0, 0, 200, 100}, &error);
+        ASSERT_TRUE(shot) << error;
+        if (c.degrees == 180.0f) {
+            // Lying again: mirrored and turned half round shows green left, yellow right.
+            ExpectColour(*shot, 155, 50, {0, 255, 0}, c.label);
+            ExpectColour(*shot, 185, 50, {255, 255, 0}, c.label);
+            continue;
+        }
+        ExpectColour(*shot, 170, 40, c.top, c.label);
+        ExpectColour(*shot, 170, 60, c.bottom, c.label);
+        ExpectColour(*shot, 150, 50, kBackground, c.label);
+    }
+}
+
 TEST_F(CaptureTest, TheRectangleCountsFromTheLowerLeftCornerAndMustLieOnTheScreen) {
     engine::Camera* cameras[] = {BuildWorld()};
     std::string error;
