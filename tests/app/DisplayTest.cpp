@@ -125,7 +125,8 @@ TEST(DisplayTest, ClosingTheWindowEndsTheClientCleanlyWithItsSettingsSaved) {
     VirtualDisplay display;
     if (display.Display().empty())
         GTEST_SKIP() << "no virtual display: " << display.Error();
-    const fs::path out = fs::path(DISPLAY_OUT_DIR) / "close";
+    // A folder of this run's own: another run of the suite may be closing its client at the same time.
+    const fs::path out = fs::path(DISPLAY_OUT_DIR) / ("close-" + std::to_string(::getpid()));
     fs::remove_all(out);
     fs::create_directories(out);
     const std::string log = (out / "client.log").string();
@@ -158,13 +159,15 @@ TEST(DisplayTest, ClosingTheWindowEndsTheClientCleanlyWithItsSettingsSaved) {
     }
     std::stringstream output;
     output << std::ifstream(log).rdbuf();
-    ASSERT_TRUE(pressed) << why << "\n" << output.str();
+    ASSERT_TRUE(pressed) << why << "\nclient log (" << output.str().size() << " bytes):\n" << output.str();
     ASSERT_NE(done, 0) << "the client did not leave after the close request\n" << output.str();
     ASSERT_TRUE(WIFEXITED(status)) << output.str();
     EXPECT_EQ(WEXITSTATUS(status), 0) << output.str();
     EXPECT_NE(output.str().find("quit requested"), std::string::npos) << output.str();
     EXPECT_NE(output.str().find("stopped after"), std::string::npos) << output.str();
     EXPECT_TRUE(fs::exists(out / "data" / "prefs.json")) << "settings saved";
+    if (!HasFailure())
+        fs::remove_all(out);
 }
 
 }  // namespace
