@@ -180,7 +180,10 @@ protected:
 
 TEST_F(StartupTest, AFirstStartUnpacksDecodesAndAsksForTheLoginScreenOnceWithoutTheAssetServer) {
     const std::size_t rowsBefore = GameConfigManager::GetInstance().ItemDataList().size();
+    engine::LogCapture log;
     const std::vector<Seen> seen = RunStart();
+    EXPECT_FALSE(log.Contains(Drive::Config().StatsAppKey)) << "the statistics key is never logged";
+    EXPECT_FALSE(log.Contains(kPassword)) << "the archive password is never logged";
     ASSERT_TRUE(m_Drive.Get());
     EXPECT_TRUE(m_Drive->LoginRequested());
     const std::size_t asked = screens.CallCount("LoadingLoginUI");
