@@ -25,12 +25,12 @@ constexpr const char* kPassword = "908172";
 constexpr int kFiles = 2000;
 constexpr std::size_t kFileBytes = 25 * 1024;  // 2,000 x 25 KiB = 50 MB
 
-// Pictures and bundles compress little: half random bytes, half repeated runs.
+// Bundles of pictures and sounds hardly compress: random bytes after a short header, so the archive
+// itself is about 50 MB.
 std::vector<std::uint8_t> Content(std::mt19937& random) {
     std::vector<std::uint8_t> bytes(kFileBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] =
-            (i / 64) % 2 == 0 ? static_cast<std::uint8_t>(random()) : static_cast<std::uint8_t>(i / 64);
+        bytes[i] = i < 256 ? static_cast<std::uint8_t>(i) : static_cast<std::uint8_t>(random());
     return bytes;
 }
 
