@@ -36,6 +36,8 @@ struct RendererMembers {
     std::string SkeletonAnimation::*animation;
     bool SkeletonAnimation::*loop;
     float SkeletonAnimation::*timeScale;
+    std::string Renderer::*sortingLayer;
+    int Renderer::*sortingOrder;
 };
 
 template <class T>
@@ -46,7 +48,9 @@ void SkeletonFields(TypeBuilder<T> type, const RendererMembers& m) {
         .Field("color", static_cast<Color T::*>(m.color))
         .Field("animationName", static_cast<std::string T::*>(m.animation))
         .Field("loop", static_cast<bool T::*>(m.loop))
-        .Field("timeScale", static_cast<float T::*>(m.timeScale));
+        .Field("timeScale", static_cast<float T::*>(m.timeScale))
+        .Field("sortingLayerName", static_cast<std::string T::*>(m.sortingLayer))
+        .Field("sortingOrder", static_cast<int T::*>(m.sortingOrder));
 }
 
 }  // namespace
@@ -57,7 +61,8 @@ void RegisterAnimComponents() {
     const RendererMembers members{&SkeletonRenderer::m_DataAsset,      &SkeletonRenderer::m_InitialSkinName,
                                   &SkeletonRenderer::m_Images,         &SkeletonRenderer::m_Color,
                                   &SkeletonAnimation::m_AnimationName, &SkeletonAnimation::m_Loop,
-                                  &SkeletonAnimation::m_TimeScale};
+                                  &SkeletonAnimation::m_TimeScale,     &SkeletonRenderer::m_SortingLayerName,
+                                  &SkeletonRenderer::m_SortingOrder};
     SkeletonFields(registry.Register<SkeletonAnimation>("SkeletonAnimation"), members);
     SkeletonFields(registry.Register<SkeletonAnimator>("SkeletonAnimator"), members);
     SkeletonFields(registry.Register<SkeletonGraphic>("SkeletonGraphic"), members);

@@ -41,8 +41,10 @@ std::shared_ptr<SkeletonData> DataFor(const std::shared_ptr<const TextAsset>& as
 
 // ---- renderer -------------------------------------------------------------------------------
 
+SkeletonRenderer::~SkeletonRenderer() = default;
+
 SkeletonRenderer::SkeletonRenderer(const SkeletonRenderer& other)
-    : Component(other),
+    : Renderer(other),
       m_DataAsset(other.m_DataAsset),
       m_InitialSkinName(other.m_InitialSkinName),
       m_Images(other.m_Images),
@@ -106,6 +108,40 @@ std::vector<SkeletonQuad> SkeletonRenderer::BuildQuads() const {
         quads.push_back(std::move(quad));
     }
     return quads;
+}
+
+Bounds SkeletonRenderer::GetBounds() const {
+    const auto quads = BuildQuads();
+    Bounds bounds;
+    bounds.center = GetTransform().Position();
+    bool first = true;
+    for (const SkeletonQuad& quad : quads)
+        for (const Vector3& corner : quad.corners) {
+            if (first) {
+                bounds.center = corner;
+                bounds.extents = {};
+                first = false;
+            } else {
+                bounds.Encapsulate(corner);
+            }
+        }
+    return bounds;
+}
+
+void SkeletonRenderer::Draw(const RenderContext& context) const {
+    static constexpr int kIndices[] = {0, 1, 2, 0, 2, 3};
+    for (const SkeletonQuad& quad : BuildQuads()) {
+        std::shared_ptr<const Sprite> picture = quad.texture;
+        if (!picture && quad.material)
+            picture = quad.material->MainTexture();
+        // Corners run counter-clockwise from the lower left; v grows downwards.
+        const float u = quad.uv[0], v = quad.uv[1], u2 = quad.uv[2], v2 = quad.uv[3];
+        const Vector2 uvs[4] = {{u, v2}, {u2, v2}, {u2, v}, {u, v}};
+        Vertex vertices[4];
+        for (int i = 0; i < 4; ++i)
+            vertices[i] = {{quad.corners[i].x, quad.corners[i].y}, quad.color, uvs[i]};
+        context.DrawTriangles(picture, vertices, kIndices);
+    }
 }
 
 // ---- animation ------------------------------------------------------------------------------

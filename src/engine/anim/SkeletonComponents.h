@@ -3,7 +3,8 @@
 //
 // - SkeletonRenderer: holds the skeleton built from its data (a text asset in the format of
 //   SkeletonData.h; every component using the same asset shares one SkeletonData, skins included)
-//   and the initial skin, and gives the quads to draw. It poses nothing by itself.
+//   and the initial skin, and draws its slots' regions through the cameras as a Renderer
+//   (Renderer.h: sorting layer and order). It poses nothing by itself.
 // - SkeletonAnimation: plays clips in tracks through an AnimationState (Skeleton.h); starts with
 //   animationName on track 0 when one is given; advances in Update by the frame time x timeScale.
 // - SkeletonAnimator: a SkeletonAnimation whose track 0 follows the Animator on the same object:
@@ -11,7 +12,8 @@
 //   its speed).
 // - SkeletonGraphic: the UI variant (a figure on a canvas, such as a character preview). Initialize
 //   (true) rebuilds it as a whole (skeleton, animation state, initial skin, starting animation), and
-//   the rebuild hook runs at the end of every initialisation.
+//   the rebuild hook runs at the end of every initialisation. It draws like the others, through the
+//   cameras at its world placement, until the interface toolkit draws canvases.
 //
 // Initialisation happens in Awake (or when SetSkeletonData is called). Without data, or with data
 // that does not parse (logged once per asset), the component is invalid: IsValid() is false, nothing
@@ -19,8 +21,8 @@
 // and every Initialize.
 //
 // Template fields: "skeletonData" (text asset), "initialSkinName", "images" (sprites that regions
-// name by "image"), "color" (tint); SkeletonAnimation, SkeletonAnimator and SkeletonGraphic add
-// "animationName", "loop", "timeScale".
+// name by "image"), "color" (tint), "sortingLayerName", "sortingOrder"; SkeletonAnimation, SkeletonAnimator
+// and SkeletonGraphic add "animationName", "loop", "timeScale".
 //
 // Thread: main thread only. Lifetime: the skeleton lives with the component.
 #pragma once
@@ -32,8 +34,8 @@
 #include <vector>
 
 #include "engine/anim/Skeleton.h"
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -51,10 +53,11 @@ struct SkeletonQuad {
     std::shared_ptr<const Material> material;
 };
 
-class SkeletonRenderer : public Component {
+class SkeletonRenderer : public Renderer {
 public:
     SkeletonRenderer() = default;
     SkeletonRenderer(const SkeletonRenderer& other);
+    ~SkeletonRenderer() override;
     SkeletonRenderer& operator=(const SkeletonRenderer&) = delete;
 
     // Builds the skeleton (again when overwrite, or when there is none yet).
@@ -73,6 +76,11 @@ public:
 
     // The quads of the slots that show an attachment, back to front, placed by the Transform.
     std::vector<SkeletonQuad> BuildQuads() const;
+
+    // Renderer: the box around the quads, and the quads drawn through the camera (two triangles
+    // each; a region without a picture is a flat colour).
+    Bounds GetBounds() const override;
+    void Draw(const RenderContext& context) const override;
 
 protected:
     void Awake() override { Initialize(false); }
