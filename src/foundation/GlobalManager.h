@@ -58,6 +58,8 @@ public:
     // halved toward zero and cut to 32 bits.
     static std::int32_t NetDelay(std::int64_t t0, std::int64_t now, std::int64_t recvtime,
                                  std::int64_t sendtime);
+    // The resource path of a scene number: FileUtils::ConsistResourcePath of its decimal text.
+    static std::string GetSceneName(std::int32_t sceneid);
     // The lobby / battle time-out handlers that ConnectTcp / ConnectKcp install (main thread).
     static void OnTcpOutTime();
     static void OnKcpOutTime();

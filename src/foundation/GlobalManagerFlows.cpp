@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 
 #include "foundation/BattleService.h"
+#include "foundation/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
@@ -87,6 +88,10 @@ void GlobalManager::GetNetDelay(std::function<void(std::int32_t)> action) {
             if (action)
                 action(delay);
         });
+}
+
+std::string GlobalManager::GetSceneName(std::int32_t sceneid) {
+    return FileUtils::ConsistResourcePath(std::to_string(sceneid));
 }
 
 void GlobalManager::ShowReLoginTips() {

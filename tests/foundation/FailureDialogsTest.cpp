@@ -14,6 +14,7 @@
 #include "AssetLoaderFixture.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ErrorCodeManager.h"
+#include "foundation/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
 #include "net/NetServices.h"
@@ -172,6 +173,12 @@ TEST_F(FailureDialogsTest, TheBattleTimeOutDialogAbandonsTheBattleLocally) {
         EXPECT_FALSE(NetWorkManager::GetInstance().IsKcpConneted());
         ASSERT_TRUE(FramesUntil([this] { return ui().CallCount("ShowMainUI") == 1; })) << loopRunning;
     }
+}
+
+TEST_F(FailureDialogsTest, ASceneNumberNamesItsResourcePath) {
+    EXPECT_EQ(GlobalManager::GetSceneName(3), FileUtils::ConsistResourcePath("3"));
+    EXPECT_EQ(GlobalManager::GetSceneName(-1), FileUtils::ConsistResourcePath("-1"));
+    EXPECT_TRUE(GlobalManager::GetSceneName(12).ends_with("/Resources/12"));
 }
 
 TEST(NetDelay, TheRoundTripLessHalfTheServersProcessingTime) {

@@ -7,14 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/BundleTestSupport.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 #include "ClientFixture.h"
 #include "data/SearchData.h"
 #include "data/UserData.h"
 #include "data/UserDetailInfo.h"
+#include "foundation/AssetsPath.h"
 #include "foundation/EventsDispatcher.h"
+#include "foundation/LoadAssetBundles.h"
+#include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
+#include "foundation/ResourceManager.h"
 #include "net/RequestManager.h"
 
 namespace {
@@ -266,6 +274,40 @@ TEST_F(LobbyFacadeTest, RepeatedPagesCannotGrowAListWithoutBound) {
     ASSERT_TRUE(PumpUntil([&] { return done; }));
     EXPECT_EQ(user().UserRival()->size(), RM::kMaxListEntries);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "UserRival"));
+}
+
+// The first nickname opens the lobby: the lobby scene and the main screen, then the server time,
+// the notice screen, and the login screen closes. The server time stays in ms as the server sends it.
+TEST_F(LobbyFacadeTest, TheFirstNicknameOpensTheLobbyWithTheServerTimeInMs) {
+    testsupport::TempDir data, content;
+    engine::Application::SetPersistentDataPath(data.Path().string());
+    AssetsPath::Instance().Reset();
+    ResourceManager::Reset();
+    testsupport::WriteFile(content.Path() / "Scene/Start.scene", R"({"name": "Start", "children": []})");
+    testsupport::Bundle(content.Path(), data.Path() / "Res",
+                        R"({"folders": [], "files": ["Scene/Start.scene"]})");
+    engine::Object::DontDestroyOnLoad(&pump->GetGameObject());  // the pump outlives scene switches
+    engine::GameObject* host = engine::GameObject::Create("Loader");
+    engine::Object::DontDestroyOnLoad(host);
+    LoadManager::SetLoadAsset(host->AddComponent<LoadAssetBundles>());
+    GlobalData::ServerTime = 0;
+    auto& ui = UIManager::GetInstance();
+
+    RM::ReNameRequest("first", true);
+    ASSERT_TRUE(PumpUntil([&] { return ui.CallCount("ShowMainUI") == 1; }));
+    EXPECT_EQ(user().Name(), std::optional<std::string>("first"));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().Name(), "Start");
+    ui.LastCall("ShowMainUI")->Action();  // the main screen is up
+    ASSERT_TRUE(PumpUntil([&] { return ui.CallCount("ShowNoticeUI") == 1; }));
+    ASSERT_NE(ui.LastCall("HideUI"), nullptr);
+    EXPECT_EQ(ui.LastCall("HideUI")->Type, UIType::login);
+    EXPECT_NEAR(static_cast<double>(GlobalData::ServerTime), static_cast<double>(engine::Time::UtcMs()),
+                60'000.0);
+
+    LoadManager::SetLoadAsset(nullptr);
+    ResourceManager::Reset();
+    AssetsPath::Instance().Reset();
+    engine::Application::ResetForTests();
 }
 
 }  // namespace
