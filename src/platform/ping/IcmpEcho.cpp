@@ -81,19 +81,23 @@ IcmpEcho::~IcmpEcho() {
         close(m_Fd);
 }
 
+bool IcmpEcho::IsReplyTo(std::span<const std::uint8_t> datagram, std::uint16_t sequence) {
+    if (datagram.size() < sizeof(icmphdr))
+        return false;
+    icmphdr reply;
+    std::memcpy(&reply, datagram.data(), sizeof(reply));
+    return reply.type == ICMP_ECHOREPLY && reply.code == 0 && ntohs(reply.un.echo.sequence) == sequence;
+}
+
 bool IcmpEcho::IsDone() {
     if (m_Time >= 0)
         return true;
-    unsigned char buffer[256];
+    std::uint8_t buffer[256];
     for (;;) {
         const ssize_t n = recv(m_Fd, buffer, sizeof(buffer), 0);
         if (n < 0)
             return false;  // nothing yet (or a transient error: the caller gives up in time)
-        if (static_cast<std::size_t>(n) < sizeof(icmphdr))
-            continue;
-        icmphdr reply;
-        std::memcpy(&reply, buffer, sizeof(reply));
-        if (reply.type == ICMP_ECHOREPLY && ntohs(reply.un.echo.sequence) == m_Sequence) {
+        if (IsReplyTo(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), m_Sequence)) {
             m_Time = static_cast<std::int32_t>(NowMs() - m_SentMs);
             return true;
         }

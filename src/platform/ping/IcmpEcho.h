@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform::ping {
@@ -41,6 +42,10 @@ public:
     IcmpEcho& operator=(const IcmpEcho&) = delete;
 
     bool IsDone() override;
+
+    // Whether a received datagram (an ICMP message without IP header, as the datagram socket gives
+    // it) is the echo reply with this sequence number. Any bytes are safe to pass.
+    static bool IsReplyTo(std::span<const std::uint8_t> datagram, std::uint16_t sequence);
     std::int32_t Time() const override { return m_Time; }
 
 private:
