@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/sproto/Encoder.h"
@@ -104,6 +105,17 @@ public:
     static void onGetPresentGift(std::function<void(std::shared_ptr<SprotoType::Item>)> callback);
     static void ShareSuccess(Done callback);
     static void GetShareBonus(Done callback);
+
+    // --- store receipt verification (HTTP, not the lobby session) ---
+    // Posts the form {"uid": UserData.Uid, "receipt": strAppleOrder} to the receipt URL with a 10 s
+    // time-out; callback runs on the main thread when the receipt is verified (IsReceiptVerified).
+    // Any other outcome is logged once and nothing else happens; nothing is retried. The receipt is
+    // never logged.
+    static void Pay(std::string strAppleOrder, Done callback);
+    // Status 200 and a body that is exactly "0" once surrounding white space is trimmed.
+    static bool IsReceiptVerified(long status, std::string_view body);
+    // The endpoint (default: the build setting); tests point it at their loopback server.
+    static void SetReceiptUrl(std::string url);
 
     // --- social, rank, chat and mail ---
     static void SetInfoRequest(bool sex, std::string signature);

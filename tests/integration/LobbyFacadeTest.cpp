@@ -291,7 +291,7 @@ TEST_F(LobbyFacadeTest, TheFirstNicknameOpensTheLobbyWithTheServerTimeInMs) {
     engine::Object::DontDestroyOnLoad(host);
     LoadManager::SetLoadAsset(host->AddComponent<LoadAssetBundles>());
     GlobalData::ServerTime = 0;
-    auto& ui = UIManager::GetInstance();
+    auto& ui = screens;
 
     RM::ReNameRequest("first", true);
     ASSERT_TRUE(PumpUntil([&] { return ui.CallCount("ShowMainUI") == 1; }));
