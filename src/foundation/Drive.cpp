@@ -20,8 +20,10 @@
 #include "foundation/AssetsPath.h"
 #include "foundation/DataService.h"
 #include "foundation/FileManager.h"
+#include "foundation/GlobalData.h"
 #include "foundation/LoadAssetBundles.h"
 #include "foundation/LoadManager.h"
+#include "foundation/OutLog.h"
 #include "foundation/PlatformUtils.h"
 #include "foundation/ScreenService.h"
 #include "foundation/UpdateUI.h"
@@ -200,6 +202,8 @@ void Drive::Awake() {
     m_SaveVersionUrl = paths.SaveResPath() + "/VersionFile.json";
     m_SaveMd5Url = paths.SaveResPath() + "/MD5File.json";
 
+    if (GlobalData::OutLog || GlobalData::OutLogScreen)
+        GetGameObject().AddComponent<OutLog>();
     LoadManager::SetLoadAsset(GetGameObject().AddComponent<LoadAssetBundles>());
     GetGameObject().AddComponent<PlatformUtils>();
 }

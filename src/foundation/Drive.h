@@ -3,7 +3,8 @@
 //
 // Waking: starts the usage statistics (key and channel), keeps its object across scene loads, sets
 // the frame-rate target 30 and keeps the screen awake, and adds to its object the asset loader
-// (installed as LoadManager's loader) and the host bridge (PlatformUtils).
+// (installed as LoadManager's loader) and the host bridge (PlatformUtils), and the log mirror
+// (OutLog) when GlobalData::OutLog or OutLogScreen is set.
 // Starting: asks the update-check endpoint (GET "update.php?channel=&plaform=&version=", every
 // value URL-encoded, 10 s) whether this version may run. "ver" = "invalid" asks the host to show its
 // new-version notice ("showNewVerTip") and stops there; any other answer, or none, goes on with

@@ -26,8 +26,11 @@
 #include "data/StorageData.h"
 #include "foundation/AssetsPath.h"
 #include "foundation/Drive.h"
+#include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
+#include "foundation/LoadAssetBundles.h"
 #include "foundation/LoadManager.h"
+#include "foundation/OutLog.h"
 #include "foundation/PlatformUtils.h"
 #include "foundation/ResourceManager.h"
 #include "foundation/StartObjects.h"
@@ -401,4 +404,20 @@ TEST_F(StartupTest, TheStartedClientsPumpTimersAndLoaderRun) {
     for (int i = 0; i < 40; ++i)
         m_Engine->Tick(1.0f / 30.0f);
     EXPECT_FALSE(bundle->ab) << "closed 1 s after the last reference";
+}
+
+TEST_F(StartupTest, WakingAddsTheLoaderTheBridgeAndTheLogMirrorOnlyWhenAskedFor) {
+    for (bool mirror : {false, true}) {
+        ResetStart();
+        GlobalData::OutLog = mirror;
+        engine::GameObject* drive = engine::GameObject::Create("Drive");
+        drive->AddComponent<Drive>();
+        GlobalData::OutLog = false;
+        EXPECT_TRUE(drive->GetComponent<LoadAssetBundles>());
+        EXPECT_EQ(LoadManager::LoadAsset(), drive->GetComponent<LoadAssetBundles>());
+        EXPECT_TRUE(drive->GetComponent<PlatformUtils>());
+        EXPECT_EQ(drive->GetComponent<OutLog>() != nullptr, mirror);
+        EXPECT_EQ(engine::Application::TargetFrameRate(), 30);
+        EXPECT_EQ(engine::Application::SleepTimeout(), -1);
+    }
 }
