@@ -12,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Capture.h"
 #include "engine/render/SpriteRenderer.h"
+#include "platform/stats/Statistics.h"
 
 #include "AssetLoaderFixture.h"
 #include "foundation/EditController.h"
@@ -21,6 +22,7 @@
 #include "foundation/OutLog.h"
 #include "foundation/ScreenShot.h"
 #include "foundation/ScreenUtils.h"
+#include "foundation/StatsManager.h"
 #include "foundation/Utils.h"
 #include "ui/UIType.h"
 
@@ -192,6 +194,19 @@ TEST_F(DebugAidsTest, EditControllerAdvancesTheGlobalTimersByTheRoundedFrameTime
     EXPECT_EQ(GlobalManager::TimerInterval().AliveTime, 99);
     EXPECT_EQ(fired, 1);
     GlobalManager::TimerInterval().Clear();
+}
+
+TEST_F(DebugAidsTest, StatsManagerReportsPauseResumeAndQuitToTheStatistics) {
+    platform::stats::Statistics::Start("key", "desktop");
+    engine::GameObject* host = engine::GameObject::Create("Stats");
+    host->AddComponent<StatsManager>();
+    EXPECT_EQ(&host->GetScene(), &engine::SceneManager::DontDestroyOnLoadScene());
+    m_Engine->SetPaused(true);
+    m_Engine->SetPaused(false);
+    m_Engine->Shutdown();
+    EXPECT_EQ(ReadFile(m_Data.Path() / "statistics.txt"), "pause\nresume\nquit\n");
+    platform::stats::Statistics::SetRecordFile("");
+    platform::stats::Statistics::Reset();
 }
 
 // A known scene: a blue background and a red 40 x 40 square in the middle of a 200 x 100 screen.

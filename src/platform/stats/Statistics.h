@@ -1,5 +1,6 @@
 // The usage-statistics SDK stand-in: started once with the application key and the channel name;
-// with its logging on it records what it is told to the engine log.
+// with its logging on it records what it is told to the engine log, and with a record file set it
+// also appends every event to that file, one line each ("<event>" or "<event> <detail>").
 //
 // The application key is a secret: it is kept only to be handed to the SDK and never logged or
 // shown (the log names the channel only).
@@ -20,6 +21,11 @@ public:
     static void Start(std::string_view appKey, std::string_view channel);
     // Switches the SDK's own logging on or off.
     static void SetLogEnabled(bool enabled);
+
+    // Appends events to the file at `path` from now on (created when missing); empty stops it.
+    static void SetRecordFile(std::string path);
+    // Records one event of the client ("pause", "resume", "quit", ...). Ignored until started.
+    static void Record(std::string_view event, std::string_view detail = {});
 
     static bool Started();
     static bool LogEnabled();
