@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "platform/kcp/KcpWire.h"
 #include "platform/udp/AsyncUdpSocket.h"
 
 #include "ClientFixture.h"
@@ -379,4 +380,23 @@ TEST_F(SessionTest, QuitAndDestroyOfThePumpEachCloseBothSessions) {
         ASSERT_TRUE(PumpUntil([&] { return server.LastClientCloseCode() == 1000; }));
         Frame();
     }
+}
+
+// A battle peer announcing a message of more fragments than the receive window holds: the battle
+// time-out runs at once, not after OutTime seconds of stalling.
+TEST_F(SessionTest, APeerAnnouncingMoreFragmentsThanTheWindowHoldsEndsTheBattleAtOnce) {
+    Connect();
+    OpenBattle(false);
+    int timeouts = 0;
+    helper().AddKcpOutTimeHandler(Counter(timeouts));
+    std::vector<std::uint8_t> datagram;
+    const auto conv = server.LastConv();
+    platform::EncodeKcpHeader(
+        {conv, static_cast<std::uint8_t>(platform::KcpCommand::Push), 200, 128, 0, 5, 0, 1}, datagram);
+    datagram.push_back(1);
+    ASSERT_TRUE(server.SendBattleDatagram(datagram));
+    ASSERT_TRUE(PumpUntil([&] { return timeouts == 1; }));  // the session clock never moved
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(timeouts, 1);
 }

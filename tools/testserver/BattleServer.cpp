@@ -170,6 +170,15 @@ bool BattleServer::Send(std::uint32_t conv, std::span<const std::uint8_t> messag
     return true;
 }
 
+bool BattleServer::SendDatagram(std::uint32_t conv, std::span<const std::uint8_t> datagram) {
+    auto it = m_Conversations.find(conv);
+    if (it == m_Conversations.end())
+        return false;
+    error_code ignored;
+    m_Socket.send_to(asio::buffer(datagram.data(), datagram.size()), it->second.peer, 0, ignored);
+    return true;
+}
+
 void BattleServer::Forget(std::uint32_t conv) {
     m_Conversations.erase(conv);
 }

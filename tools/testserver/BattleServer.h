@@ -48,6 +48,8 @@ public:
 
     // Queues one message on a conversation; false when the conversation is unknown.
     bool Send(std::uint32_t conv, std::span<const std::uint8_t> message);
+    // Sends one datagram as it is to a conversation's peer, outside KCP; false when unknown.
+    bool SendDatagram(std::uint32_t conv, std::span<const std::uint8_t> datagram);
     // Drops a conversation (its later datagrams start a fresh one).
     void Forget(std::uint32_t conv);
     std::vector<std::uint32_t> Conversations() const;

@@ -293,6 +293,20 @@ bool TestServer::SendLobbyRaw(std::vector<std::uint8_t> bytes) {
     return any;
 }
 
+bool TestServer::SendBattleDatagram(std::vector<std::uint8_t> datagram) {
+    auto& impl = *m_Impl;
+    {
+        std::lock_guard lock(impl.mutex);
+        if (impl.convs.empty())
+            return false;
+    }
+    asio::post(impl.ioc, [&impl, d = std::move(datagram)] {
+        for (const auto conv : impl.battle.Conversations())
+            impl.battle.SendDatagram(conv, d);
+    });
+    return true;
+}
+
 bool TestServer::SendBattleRaw(std::vector<std::uint8_t> bytes) {
     auto& impl = *m_Impl;
     {

@@ -72,6 +72,8 @@ public:
     // Raw bytes as one lobby message / one KCP message, to every connection.
     bool SendLobbyRaw(std::vector<std::uint8_t> bytes);
     bool SendBattleRaw(std::vector<std::uint8_t> bytes);
+    // One raw UDP datagram to the peer of every battle conversation, outside KCP (a broken peer).
+    bool SendBattleDatagram(std::vector<std::uint8_t> datagram);
     // Closes every lobby connection with a close handshake (this status).
     void CloseLobby(std::uint16_t code = 1000);
 
