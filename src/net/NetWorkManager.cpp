@@ -160,6 +160,7 @@ void NetWorkManager::Connect() {
         connection = m_Connection.fetch_add(1) + 1;
         m_Tcp.ConnetFlag.store(true);
         m_Tcp.HeartTime.store(kNoStamp);
+        m_Tcp.ResQueue.Clear();  // packages of a retired connection are not decoded on the new one
     }
     if (auto socket = Socket()) {
         socket->SetEvents(EventsOf(connection));

@@ -71,8 +71,9 @@ public:
     // builds a fresh WebSocket. Queues, handler lists and the push table are kept.
     void Init();
 
-    // Starts the lobby session: flag on, heartbeat stamp cleared, asynchronous connect, and a new
-    // socket thread. A socket thread still running from an earlier Connect is stopped first.
+    // Starts the lobby session: flag on, heartbeat stamp cleared, packages of the old connection
+    // not yet decoded dropped, asynchronous connect, and a new socket thread. A socket thread still
+    // running from an earlier Connect is stopped first.
     void Connect();
     // Ends both sessions: battle session closed, flags and stamps cleared, reply handlers and the
     // lobby send queue emptied (nothing queued before a disconnect is sent after the next Connect),

@@ -252,3 +252,27 @@ TEST_F(RoutingTest, LoginNeverLogsTheTokens) {
 }
 
 }  // namespace
+
+// The lobby receive queue holds what the socket thread has not decoded yet (one package a pass) up
+// to its capacity: a flood beyond it is dropped and logged once, and the session goes on.
+TEST_F(RoutingTest, AFloodOfLobbyPackagesBeyondTheQueueIsDroppedAndLoggedOnce) {
+    Connect();
+    engine::LogCapture log;
+    const std::vector<std::uint8_t> junk{0xFF, 0x05, 0xDE, 0xAD};  // not a package: logged and dropped
+    for (std::size_t i = 0; i < NetWorkManager::kReceiveQueueCapacity + 500; ++i)
+        ASSERT_TRUE(server.SendLobbyRaw(junk));
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("\"lobby packages\""); }));
+    std::size_t lines = 0;
+    for (const auto& [level, text] : log.Lines())
+        lines += text.find("\"lobby packages\"") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
+    EXPECT_TRUE(net().IsConneted());
+
+    // What the old connection left undecoded is not decoded on the next one.
+    net().DisConnect();
+    Connect();
+    engine::LogCapture after;
+    WaitPasses(20);
+    EXPECT_FALSE(after.Contains("lobby package dropped"));
+    ASSERT_TRUE(Request<Protocol::heartbeat>());
+}
