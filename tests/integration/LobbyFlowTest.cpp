@@ -11,6 +11,8 @@
 #include "battle/FightManager.h"
 #include "data/UserData.h"
 #include "net/RequestManager.h"
+#include "services/RecordingBattle.h"
+#include "services/ScopedService.h"
 
 namespace {
 
@@ -164,6 +166,39 @@ TEST_F(LobbyFlowTest, TheDelayMeasurementSetsTheServerClock) {
     EXPECT_GE(*delay, 0);
     const std::int64_t now = engine::Time::UtcMs();
     EXPECT_NEAR(static_cast<double>(GlobalData::ServerTime), static_cast<double>(now), 60'000.0);
+}
+
+// A battle reply overdue: the dialog's button abandons the battle locally and closes the battle
+// session; the server hears no leave-room request.
+TEST_F(LobbyFlowTest, TheBattleTimeOutAbandonsTheRoomWithoutALeaveRequest) {
+    RecordingBattle battle;
+    ScopedService<IBattleService> installed{battle};
+    ConnectLobby();
+    Login();
+    bool inBattle = false;
+    GlobalManager::ConnectKcp([&] { inBattle = true; });
+    ASSERT_TRUE(PumpUntil([&] { return inBattle; }));
+    GlobalManager::SetGameStatus(GameStatus::Loading);
+    server.SetFault("enterarena", {Fault::Silent});
+    RequestManager::EnterRoomRequest(GameType::FreeMode, nullptr);
+    ASSERT_TRUE(server.WaitForRequest("enterarena", 1, kWait));
+    Advance(11);
+    ASSERT_TRUE(PumpUntil([&] { return ui().TipsOne().Text == "网络已断开，请重新进入游戏!"; }));
+    ui().PressTipsOneButton();
+    EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Login);
+    EXPECT_EQ(battle.Calls, std::vector<std::string>{"LeaveRoom"});
+    EXPECT_FALSE(net().IsKcpConneted());
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(server.CountBattle("leavearena"), 0u);
+}
+
+TEST_F(LobbyFlowTest, ReConnectTcpOpensAFreshLobbySession) {
+    ConnectLobby();
+    GlobalManager::ReConnectTcp();
+    ASSERT_TRUE(PumpUntil([&] { return net().IsConneted() && server.LobbyConnections() == 1; }));
+    auto reply = Request<Protocol::getservertime>();
+    EXPECT_TRUE(reply);
 }
 
 }  // namespace
