@@ -58,4 +58,23 @@ bool Component::IsTaskRunning(TaskId id) const {
     return e && e->IsTaskRunning(*this, id);
 }
 
+RoutineId Component::StartRoutine(Routine routine) {
+    return Engine::Get().StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) {
+    if (Engine* e = Engine::Current())
+        e->StopRoutine(*this, id);
+}
+
+void Component::StopAllRoutines() {
+    if (Engine* e = Engine::Current())
+        e->StopRoutinesOf(*this);
+}
+
+bool Component::IsRoutineRunning(RoutineId id) const {
+    Engine* e = Engine::Current();
+    return e && e->IsRoutineRunning(*this, id);
+}
+
 }  // namespace engine

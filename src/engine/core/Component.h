@@ -27,6 +27,7 @@
 #include <typeinfo>
 
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 
@@ -37,6 +38,9 @@ using TaskId = std::uint64_t;
 
 // One step of a per-frame task. Returns true to be run again in the next frame, false when done.
 using TaskStep = std::function<bool()>;
+
+// Identifies a routine of a component (Routine.h); 0 means none.
+using RoutineId = std::uint64_t;
 
 class Component : public Object {
 public:
@@ -66,6 +70,18 @@ public:
     void StopAllTasks();
     // Whether the task is still running.
     bool IsTaskRunning(TaskId id) const;
+
+    // Starts a routine (see Routine.h): it runs at once up to its first co_await, then part by part
+    // in later frames, until it returns or is stopped. Stopped when the component is disabled, its
+    // object deactivated or destroyed, and never restarted. Refused (warning in the log, the routine
+    // is dropped unrun, returns 0) when the component is not active and enabled. The routine must
+    // not outlive what it refers to except through Refs; it cannot outlive its component.
+    RoutineId StartRoutine(Routine routine);
+    // Stops one routine of this component (no effect when it has already ended). A routine may stop
+    // itself; it then ends at its next co_await.
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineId id) const;
 
     // Component lookups on the component's GameObject (see GameObject.h).
     template <class T>

@@ -136,6 +136,27 @@ Component* ComponentRegistry::AddByName(GameObject& object, std::string_view nam
     return added;
 }
 
+bool PersistentCall::Invoke(const std::string& arg) const {
+    GameObject* object = target.Get();
+    const ComponentType* registered = ComponentRegistry::Instance().Find(component);
+    if (!object || !registered)
+        return false;
+    Component* found = nullptr;
+    for (Component* c : object->Components()) {
+        if (std::type_index(typeid(*c)) == registered->type) {
+            found = c;
+            break;
+        }
+    }
+    auto it = registered->methods.find(method);
+    if (!found || it == registered->methods.end()) {
+        Log::Warning(fmt::format("handler {}.{} not found on {}", component, method, object->Name()));
+        return false;
+    }
+    it->second(*found, arg);
+    return true;
+}
+
 void ComponentRegistry::Clear() {
     m_Types.clear();
     Add(TransformType());

@@ -7,16 +7,20 @@
 //     ComponentRegistry::Instance().Register<Mover>("Mover")
 //         .Field("speed", &Mover::speed)
 //         .Field("target", &Mover::target)       // Ref<GameObject> / Ref<SomeComponent>
-//         .Method("OnClick", &Mover::OnClick);   // void() or void(const std::string&)
+//         .Method("OnClick", &Mover::OnClick)    // void() or void(const std::string&)
+//         .Property("size", &Mover::Size, &Mover::SetSize)              // getter and setter
+//         .EnumProperty("mode", &Mover::Mode, &Mover::SetMode, {{"Walk", Mode::Walk}, ...});
 //
 // JSON shapes of fields: bool, integers and floats as numbers, strings as strings; Vector2 and
-// Vector3 as [x, y(, z)] (objects {"x":..,"y":..} are read too); Color as [r, g, b, a];
+// Vector3 as [x, y(, z)] (objects {"x":..,"y":..} are read too); Color as [r, g, b, a]; enums as
+// their integer value (EnumProperty also reads and writes names);
 // std::vector<V> as an array; a Ref as whatever the template's FieldContext resolves (null for none).
 // A field of the wrong shape is skipped with a warning; the other fields still apply.
 //
 // Process-wide; registration and lookups on the main thread.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -78,6 +82,22 @@ struct ComponentType {
     nlohmann::json SerialiseFields(const Component& component, FieldContext* context) const;
 };
 
+// A call of a registered method, by name, on the component of a registered type on a target object,
+// kept as data (not as a closure) so that a copy of the object holding it can be pointed at the
+// clone's target (Remap). Template handlers are bound as persistent calls.
+struct PersistentCall {
+    Ref<GameObject> target;
+    std::string component;  // registered type name
+    std::string method;     // method name registered for that type
+
+    // Calls the method with arg (methods without a parameter ignore it). Does nothing when the
+    // target is gone; logs a warning when the component or method is missing. Returns whether the
+    // method ran.
+    bool Invoke(const std::string& arg = {}) const;
+    void operator()() const { Invoke(); }
+    void Remap(const CloneMap& map) { target = map.Remap(target); }
+};
+
 template <class T>
 class TypeBuilder;
 
@@ -129,6 +149,63 @@ public:
                 FieldCodec<V>::Remap(value, map);
             };
         }
+        m_Type.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    // Binds a value read through getter and written through setter (member functions or callables
+    // taking the component), for members that are not plain fields, such as a RectTransform's
+    // anchors. The value type is what the getter returns.
+    template <class Get, class Set>
+    TypeBuilder& Property(std::string name, Get getter, Set setter) {
+        using V = std::decay_t<std::invoke_result_t<Get&, const T&>>;
+        ComponentType::BoundField field;
+        field.name = std::move(name);
+        field.read = [setter](Component& c, const nlohmann::json& j, FieldContext* ctx) {
+            V value{};
+            if (!FieldCodec<V>::Read(j, value, ctx))
+                return false;
+            std::invoke(setter, static_cast<T&>(c), value);
+            return true;
+        };
+        field.write = [getter](const Component& c, FieldContext* ctx) {
+            return FieldCodec<V>::Write(std::invoke(getter, static_cast<const T&>(c)), ctx);
+        };
+        m_Type.fields.push_back(std::move(field));
+        return *this;
+    }
+
+    // An enum value through getter and setter, read from one of the names (or the integer value)
+    // and written as its name.
+    template <class E, class Get, class Set>
+    TypeBuilder& EnumProperty(std::string name, Get getter, Set setter,
+                              std::vector<std::pair<std::string, E>> names) {
+        static_assert(std::is_enum_v<E>, "EnumProperty needs an enum type");
+        auto table = std::make_shared<const std::vector<std::pair<std::string, E>>>(std::move(names));
+        ComponentType::BoundField field;
+        field.name = std::move(name);
+        field.read = [setter, table](Component& c, const nlohmann::json& j, FieldContext* ctx) {
+            E value{};
+            if (j.is_string()) {
+                const auto& text = j.get_ref<const std::string&>();
+                auto it = std::find_if(table->begin(), table->end(),
+                                       [&](const auto& e) { return e.first == text; });
+                if (it == table->end())
+                    return false;
+                value = it->second;
+            } else if (!FieldCodec<E>::Read(j, value, ctx)) {
+                return false;
+            }
+            std::invoke(setter, static_cast<T&>(c), value);
+            return true;
+        };
+        field.write = [getter, table](const Component& c, FieldContext* ctx) -> nlohmann::json {
+            const E value = std::invoke(getter, static_cast<const T&>(c));
+            for (const auto& [text, e] : *table)
+                if (e == value)
+                    return text;
+            return FieldCodec<E>::Write(value, ctx);
+        };
         m_Type.fields.push_back(std::move(field));
         return *this;
     }
@@ -201,6 +278,20 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V>>> {
         return true;
     }
     static nlohmann::json Write(const V& v, FieldContext*) { return v; }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static constexpr bool kIsReference = false;
+    using Underlying = std::underlying_type_t<E>;
+    static bool Read(const nlohmann::json& j, E& out, FieldContext* ctx) {
+        Underlying value{};
+        if (!FieldCodec<Underlying>::Read(j, value, ctx))
+            return false;
+        out = static_cast<E>(value);
+        return true;
+    }
+    static nlohmann::json Write(const E& v, FieldContext*) { return static_cast<Underlying>(v); }
 };
 
 template <>

@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "platform/dispatch/MainThreadDispatcher.h"
 
 namespace engine {
@@ -99,6 +100,7 @@ Engine::~Engine() {
     TearDown(*m_ActiveScene);
     TearDown(*m_KeptScene);
     m_Tasks.clear();
+    DropRoutines();
     FlushGraveyard();
     g_Current = nullptr;
 }
@@ -124,6 +126,7 @@ void Engine::Shutdown() {
     TearDown(*m_ActiveScene);
     TearDown(*m_KeptScene);
     m_Tasks.clear();
+    DropRoutines();
     FlushGraveyard();
 }
 
@@ -215,6 +218,7 @@ void Engine::Tick(float frameSeconds) {
     RunHooks(FramePhase::Update, frameSeconds);
     EnterPhase(FramePhase::Tasks);
     RunTasks();
+    RunRoutines();
     RunHooks(FramePhase::Tasks, frameSeconds);
     EnterPhase(FramePhase::LateUpdate);
     RunUpdates(true);
@@ -413,6 +417,131 @@ bool Engine::IsTaskRunning(const Component& owner, TaskId id) const {
         if (t.id == id && t.owner.Id() == owner.InstanceId())
             return true;
     return false;
+}
+
+// ---- routines -------------------------------------------------------------------------------
+
+RoutineId Engine::StartRoutine(Component& owner, Routine routine) {
+    if (!routine)
+        return 0;
+    if (!owner.IsActiveAndEnabled() || owner.IsDestroyed()) {
+        Log::Warning(fmt::format("{} on \"{}\": routine not started, the component is not active",
+                                 owner.TypeName(), owner.Name()));
+        return 0;
+    }
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->owner = Ref<Component>(&owner);
+    entry->id = m_NextRoutineId++;
+    entry->handle = routine.Release();
+    RoutineEntry* raw = entry.get();
+    m_Routines.push_back(std::move(entry));
+    const RoutineId id = raw->id;
+    ResumeRoutine(*raw);
+    return id;
+}
+
+// Runs the routine's next part. Returns false once it has ended (its frame is then destroyed).
+bool Engine::ResumeRoutine(RoutineEntry& entry) {
+    Component* owner = entry.owner.Get();
+    if (!entry.stopped && owner && owner->IsActiveAndEnabled()) {
+        entry.running = true;
+        entry.handle.resume();
+        entry.running = false;
+        if (auto error = entry.handle.promise().error) {
+            entry.handle.promise().error = nullptr;
+            Call("routine", *owner, [&error] { std::rethrow_exception(error); });
+            entry.stopped = true;
+        }
+    } else {
+        entry.stopped = true;
+    }
+    if (entry.stopped || entry.handle.done()) {
+        entry.handle.destroy();
+        entry.handle = {};
+        entry.stopped = true;
+        return false;
+    }
+    return true;
+}
+
+void Engine::RunRoutines() {
+    const std::size_t n = m_Routines.size();  // routines started meanwhile wait for the next frame
+    const double realNow = Time::RealtimeSinceStartup();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineEntry& entry = *m_Routines[i];
+        if (!entry.handle || entry.running)
+            continue;
+        if (entry.stopped) {
+            ResumeRoutine(entry);  // destroys it
+            continue;
+        }
+        const RoutineWait& wait = entry.handle.promise().wait;
+        if (wait.frame >= m_FrameCount)
+            continue;
+        bool due = true;
+        switch (wait.kind) {
+            case RoutineWait::Kind::Frame:
+                break;
+            case RoutineWait::Kind::GameSeconds:
+                due = m_GameTime + 1e-9 >= wait.due;
+                break;
+            case RoutineWait::Kind::RealSeconds:
+                due = realNow + 1e-9 >= wait.due;
+                break;
+            case RoutineWait::Kind::Until: {
+                Component* owner = entry.owner.Get();
+                if (!owner || !wait.condition) {
+                    break;
+                }
+                const std::function<bool()>& condition = wait.condition;
+                if (!Call("routine condition", *owner, [&] { due = condition(); })) {
+                    entry.stopped = true;
+                    due = true;
+                }
+                break;
+            }
+        }
+        if (due)
+            ResumeRoutine(entry);
+    }
+    std::erase_if(m_Routines, [](const auto& e) { return !e->handle && !e->running; });
+}
+
+void Engine::StopRoutine(const Component& owner, RoutineId id) {
+    for (auto& e : m_Routines)
+        if (e->id == id && e->owner.Id() == owner.InstanceId())
+            e->stopped = true;
+}
+
+void Engine::StopRoutinesOf(const Component& owner) {
+    for (auto& e : m_Routines) {
+        if (e->handle && e->owner.Id() == owner.InstanceId()) {
+            e->stopped = true;
+            if (!e->running) {
+                e->handle.destroy();
+                e->handle = {};
+            }
+        }
+    }
+}
+
+bool Engine::IsRoutineRunning(const Component& owner, RoutineId id) const {
+    if (id == 0)
+        return false;
+    for (const auto& e : m_Routines)
+        if (e->id == id && e->owner.Id() == owner.InstanceId())
+            return e->handle && !e->stopped;
+    return false;
+}
+
+void Engine::DropRoutines() {
+    for (auto& e : m_Routines) {
+        if (e->handle && !e->running) {
+            e->handle.destroy();
+            e->handle = {};
+        }
+    }
+    std::erase_if(m_Routines, [](const auto& e) { return !e->handle; });
 }
 
 }  // namespace engine

@@ -19,10 +19,13 @@
 //      after the solver has finished);
 //   5. Update: Update of every started, active component, in the order the components were created;
 //   6. Tasks: the per-frame tasks, in the order they were started (not those started this frame),
-//      then the hooks (routines and tweens advance here);
+//      then the routines (Routine.h) whose wait is over, in the order they were started, then the
+//      hooks (the tweens of engine/anim advance here);
 //   7. LateUpdate: LateUpdate of every started, active component;
-//   8. UIEvents: only hooks (the UI event system delivers the pointer and key events of the frame);
-//   9. Render: only hooks (the renderer draws the frame; nothing should change the scene here);
+//   8. UIEvents: only hooks (engine/ui lays its canvases out, then its event system delivers the
+//      pointer, key and text events queued since the last frame);
+//   9. Render: only hooks (the renderer draws the frame; it asks engine/ui for the UI's draw list,
+//      which lays out again whatever the events changed; nothing should change the scene here);
 //  10. EndOfFrame: deferred destroys (Object::Destroy, repeated until none are left), then the hooks,
 //      then the memory of every destroyed object is freed.
 // Components added during phases 5-10 start in the next frame. An exception escaping a component or a
@@ -187,6 +190,10 @@ private:
     void StopTask(const Component& owner, TaskId id);
     void StopTasksOf(const Component& owner);
     bool IsTaskRunning(const Component& owner, TaskId id) const;
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(const Component& owner, RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    bool IsRoutineRunning(const Component& owner, RoutineId id) const;
     Object* Resolve(std::uint32_t slot, std::int32_t id) const;
 
     struct Slot {
@@ -198,6 +205,13 @@ private:
         TaskId id = 0;
         TaskStep step;
         std::int64_t startFrame = 0;
+    };
+    struct RoutineEntry {
+        Ref<Component> owner;
+        RoutineId id = 0;
+        Routine::Handle handle;
+        bool running = false;  // inside resume (a nested StartRoutine may run another)
+        bool stopped = false;
     };
     struct DelayedDestroy {
         Ref<Object> target;
@@ -218,6 +232,9 @@ private:
     void RunStarts();
     void RunUpdates(bool late);
     void RunTasks();
+    void RunRoutines();
+    bool ResumeRoutine(RoutineEntry& entry);
+    void DropRoutines();
     void ProcessDestroys();
     void FlushGraveyard();
     void ForEachComponent(const std::function<void(Component&)>& fn);
@@ -242,6 +259,8 @@ private:
     std::vector<Ref<Component>> m_PendingStarts;
     std::vector<Task> m_Tasks;
     TaskId m_NextTaskId = 1;
+    std::vector<std::unique_ptr<RoutineEntry>> m_Routines;
+    RoutineId m_NextRoutineId = 1;
     std::vector<Ref<Object>> m_DestroyQueue;
     std::vector<DelayedDestroy> m_DelayedDestroys;
     std::vector<std::unique_ptr<GameObject>> m_Graveyard;

@@ -84,12 +84,12 @@ Component* Engine::Attach(GameObject& owner, std::unique_ptr<Component> componen
             m_Updatables[old.m_UpdateIndex] = nullptr;
             ++m_NullUpdatables;
         }
-        transform->m_LocalPosition = old.m_LocalPosition;
         transform->m_LocalRotation = old.m_LocalRotation;
         transform->m_LocalScale = old.m_LocalScale;
         transform->m_Awoken = IsPlainTransform(*transform);
         Register(*transform);
         owner.m_Transform = transform;
+        transform->SetLocalPosition(old.LocalPosition());  // through the subclass, once it is in place
         Unregister(old);
         m_ComponentGraveyard.push_back(std::move(owner.m_Components.front()));
         owner.m_Components.front() = std::move(component);
@@ -136,6 +136,7 @@ void Engine::NotifyDisable(Component& c) {
         return;
     c.m_EnableNotified = false;
     StopTasksOf(c);
+    StopRoutinesOf(c);
     Call("OnDisable", c, [&c] { c.OnDisable(); });
 }
 

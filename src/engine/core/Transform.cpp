@@ -35,12 +35,13 @@ Transform* Transform::Parent() const {
 
 Vector3 Transform::Position() const {
     const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    const Vector3 local = LocalPosition();
+    return parent ? parent->TransformPoint(local) : local;
 }
 
 void Transform::SetPosition(Vector3 position) {
     const Transform* parent = Parent();
-    m_LocalPosition = parent ? parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const {

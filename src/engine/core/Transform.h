@@ -24,9 +24,11 @@ public:
     Transform(const Transform& other) = default;
     Transform& operator=(const Transform& other) = default;
 
-    // Local placement, relative to the parent (or the world for a root).
-    Vector3 LocalPosition() const { return m_LocalPosition; }
-    void SetLocalPosition(Vector3 position);
+    // Local placement, relative to the parent (or the world for a root). A subclass that derives
+    // the position from other fields (RectTransform: anchors and anchored position) overrides both;
+    // every other placement call of this class goes through them.
+    virtual Vector3 LocalPosition() const { return m_LocalPosition; }
+    virtual void SetLocalPosition(Vector3 position);
     Vector3 LocalEulerAngles() const { return m_LocalRotation.ToEuler(); }
     void SetLocalEulerAngles(Vector3 degrees);
     Quaternion LocalRotation() const { return m_LocalRotation; }
