@@ -1,7 +1,6 @@
 #include "engine/assets/TemplateInstantiate.h"
 
 #include <map>
-#include <typeindex>
 
 #include <fmt/format.h>
 
@@ -66,22 +65,27 @@ Vector3 ToVector(const std::array<float, 3>& v) {
 }
 
 void Place(GameObject& object, const TemplateNode& node) {
+    bool placedByRect = false;
     if (node.rect) {
         const TemplateRect& r = *node.rect;
-        json fields = {{"anchorMin", r.anchorMin},
-                       {"anchorMax", r.anchorMax},
-                       {"pivot", r.pivot},
-                       {"sizeDelta", r.sizeDelta},
-                       {"anchoredPosition", r.anchoredPosition}};
+        // The node's position gives only the local z of a rect: x and y follow from the anchors.
+        json fields = {
+            {"anchorMin", r.anchorMin},
+            {"anchorMax", r.anchorMax},
+            {"pivot", r.pivot},
+            {"sizeDelta", r.sizeDelta},
+            {"anchoredPosition3D", {r.anchoredPosition[0], r.anchoredPosition[1], node.position[2]}}};
         if (ComponentRegistry::Instance().Find("RectTransform")) {
-            ComponentRegistry::Instance().AddByName(object, "RectTransform", fields);
+            placedByRect =
+                ComponentRegistry::Instance().AddByName(object, "RectTransform", fields) != nullptr;
         } else {
             Log::Warning(
                 fmt::format("template object {}: no RectTransform type registered; rect ignored", node.name));
         }
     }
     Transform& transform = object.GetTransform();
-    transform.SetLocalPosition(ToVector(node.position));
+    if (!placedByRect)
+        transform.SetLocalPosition(ToVector(node.position));
     transform.SetLocalEulerAngles(ToVector(node.rotation));
     transform.SetLocalScale(ToVector(node.scale));
     if (!node.layer.empty()) {
@@ -102,34 +106,6 @@ void MakeChildren(GameObject& object, const TemplateNode& node, std::vector<Buil
         built.push_back({made, &child});
         MakeChildren(*made, child, built);
     }
-}
-
-// The component of obj whose type is the one registered under typeName.
-Component* FindComponent(GameObject& object, const ComponentType& type) {
-    for (Component* c : object.Components()) {
-        if (std::type_index(typeid(*c)) == type.type) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
-std::function<void()> MakeCall(GameObject* target, const TemplateHandler& handler) {
-    Ref<GameObject> ref(target);
-    return [ref, type = handler.component, method = handler.method]() {
-        GameObject* object = ref.Get();
-        const ComponentType* registered = ComponentRegistry::Instance().Find(type);
-        if (!object || !registered) {
-            return;
-        }
-        Component* component = FindComponent(*object, *registered);
-        auto it = registered->methods.find(method);
-        if (!component || it == registered->methods.end()) {
-            Log::Warning(fmt::format("handler {}.{} not found on {}", type, method, object->Name()));
-            return;
-        }
-        it->second(*component, std::string());
-    };
 }
 
 void AddComponents(const std::vector<Built>& built, InstanceContext& context) {
@@ -156,7 +132,7 @@ void AddComponents(const std::vector<Built>& built, InstanceContext& context) {
                                          handler.method, binder ? "no such object" : "event not bindable"));
                 continue;
             }
-            (*binder)(*component, MakeCall(target, handler));
+            (*binder)(*component, PersistentCall{Ref<GameObject>(target), handler.component, handler.method});
         }
     }
 }

@@ -3,7 +3,8 @@
 // Components are added by registered type name (ComponentRegistry) and their fields applied from the
 // template; {"$ref": "a/b"} values resolve to objects of the same instance, asset values through the
 // open bundles (AssetField.h). A node with a "rect" gets the registered "RectTransform" type with the
-// fields anchorMin, anchorMax, pivot, sizeDelta and anchoredPosition (the UI module registers it).
+// fields anchorMin, anchorMax, pivot, sizeDelta and anchoredPosition3D (the rect's anchoredPosition
+// with the node's position z; the UI module registers the type with RegisterUIComponents).
 // Handlers are connected through the event binders below. Everything is built with the new root
 // inactive, so every Awake and OnEnable runs after all objects, components and fields exist; then the
 // root takes the template's active flag.
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "engine/assets/Template.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
@@ -26,9 +28,10 @@ namespace engine {
 
 // Connects a template handler to an event of a component. The binder registered for
 // (type name, event name) is called with the source component and the call to make when the event
-// fires; the call finds the target component by type name at that time and runs its method by name
-// (nothing once the target is gone).
-using EventBinder = std::function<void(Component& source, std::function<void()> call)>;
+// fires (a PersistentCall, ComponentRegistry.h: it finds the target component by type name at that
+// time and runs its method by name, nothing once the target is gone; it converts to
+// std::function<void()>, and a holder that keeps it as data can point a clone's copy at the clone).
+using EventBinder = std::function<void(Component& source, PersistentCall call)>;
 
 class TemplateEvents {
 public:
