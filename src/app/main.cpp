@@ -31,6 +31,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderDevice.h"
 #include "platform/http/HttpClient.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRegistration.h"
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
     engine::Application::SetTargetFrameRate(30);
     InstallServices();
 
+    engine::RegisterUIComponents();
     engine::Engine engine;
     // The engine's components that templates and scenes name.
     engine::RegisterRenderComponents();
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
     const bool headless = !windowed;
     InstallHotFixBindings();
     InstallFileUtilsLookups();
+    // The UI root: every screen lives under it, across scene loads.
+    engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
     // Headless runs mix sounds silently: game code sees the same sources playing either way.
     engine::AudioDevice::Open(headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);

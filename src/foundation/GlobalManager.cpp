@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/BattleService.h"
 
 namespace {
@@ -55,4 +57,13 @@ void GlobalManager::DestroyMainLoop() {
         m_MainLoopManager->Destroy();
         m_MainLoopManager.reset();
     }
+}
+
+engine::Canvas* GlobalManager::GetUICanvas() {
+    static engine::Ref<engine::Canvas> s_Canvas;
+    if (engine::Canvas* canvas = s_Canvas.Get())
+        return canvas;
+    engine::GameObject* root = engine::GameObject::Find("Canvas");
+    s_Canvas = root ? root->GetComponent<engine::Canvas>() : nullptr;
+    return s_Canvas.Get();
 }

@@ -14,6 +14,10 @@
 
 class IBattleLoop;
 
+namespace engine {
+class Canvas;
+}
+
 enum class GameStatus : std::int32_t { None = 0, Login = 1, Loading = 2, Fight = 3 };
 
 class GlobalManager {
@@ -77,4 +81,9 @@ public:
     // Loads the lobby scene "scene/Start", then opens the main screen (`action` runs once it is up).
     static void ShowMain(std::function<void()> action);
     static void ExitGame();
+
+    // The canvas component of the scene object named "Canvas" (the UI root), found on first use and
+    // found again whenever the one found before no longer exists; nullptr while there is none. The
+    // pointer is valid for the current frame.
+    static engine::Canvas* GetUICanvas();
 };

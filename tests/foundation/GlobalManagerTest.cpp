@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRegistration.h"
 
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
@@ -143,3 +147,21 @@ TEST(GlobalDataTest, QueuesStartEmptyOnFirstRead) {
     EXPECT_EQ(GlobalData::NotifyQueue().front(), "first");
     GlobalData::NotifyQueue().clear();
 }
+
+namespace {
+
+TEST(GlobalManagerCanvasTest, GetUICanvasFindsTheUIRootAndFindsItAgainAfterItIsGone) {
+    engine::RegisterUIComponents();
+    engine::Engine engine;
+    EXPECT_EQ(GlobalManager::GetUICanvas(), nullptr);  // none yet: tried again on the next call
+    engine::Canvas* first = engine::Canvas::CreateRootCanvas("Canvas");
+    EXPECT_EQ(GlobalManager::GetUICanvas(), first);
+    engine::SceneManager::LoadScene("Other");  // kept across loads
+    EXPECT_EQ(GlobalManager::GetUICanvas(), first);
+    engine::Object::Destroy(&first->GetGameObject());
+    engine.Tick(0.0f);
+    engine::Canvas* second = engine::Canvas::CreateRootCanvas("Canvas");
+    EXPECT_EQ(GlobalManager::GetUICanvas(), second);
+}
+
+}  // namespace
