@@ -14,11 +14,12 @@
 //
 // Queries see colliders as the last fixed step placed them, plus every change made through the
 // physics components since (colliders and bodies enabled, disabled, added or with fields set): those
-// are brought in first. A Transform moved by hand is seen from the next fixed step on, or at once
-// after SyncTransforms(). Each takes a layer mask (bit n for layer n; Layers::GetMask builds one from names)
-// and returns each collider at most once. A query shape that only touches a collider (a gap under 0.0001
-// world units) counts as overlapping it. Trigger colliders are found unless SetQueriesHitTriggers(false).
-// Lists come in the order the colliders entered the world, casts by distance first.
+// are brought in first. A Transform moved by hand, or an object put on another layer, is seen from the
+// next fixed step on, or at once after SyncTransforms(). Each takes a layer mask (bit n for layer n;
+// Layers::GetMask builds one from names) and returns each collider at most once. A query shape that only
+// touches a collider (a gap under 0.0001 world units) counts as overlapping it. Trigger colliders are found
+// unless SetQueriesHitTriggers(false). Lists come in the order the colliders entered the world, casts by
+// distance first.
 //
 // Casts (BoxCast, CircleCastAll) sweep the shape from origin along direction (normalised here) for
 // distance world units:
