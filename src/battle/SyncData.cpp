@@ -1,5 +1,7 @@
 #include "battle/SyncData.h"
 
+#include "net/protocol/UdpSprotoType.h"
+
 SyncData& SyncData::Instance() {
     static SyncData* instance = new SyncData();  // lives for the run
     return *instance;

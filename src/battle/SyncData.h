@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "net/protocol/UdpSprotoType.h"
+#include "platform/sproto/Encoder.h"
+
+#include "net/protocol/UdpSprotoTypeFwd.h"
 
 // One key frame as queued for the battle. The lists are null (none) until the frame carries them;
 // they share the decoded records of the key-frame message.

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // The parsed value, or std::nullopt when the text is not JSON.
 std::optional<nlohmann::json> ParseCompletionJson(std::string_view text);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 CompletionRow::CompletionRow(const nlohmann::json& row) : m_Row(row) {
     if (!row.is_array()) {

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 
 #include "data/GameConfigManager.h"
+#include "net/protocol/SprotoType.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 
 #include "platform/sproto/Encoder.h"
 
-#include "net/protocol/SprotoType.h"
+#include "net/protocol/SprotoTypeFwd.h"
 
 class GameConfigManager;
 

@@ -12,7 +12,7 @@
 
 #include "platform/sproto/Encoder.h"
 
-#include "net/protocol/SprotoType.h"
+#include "net/protocol/SprotoTypeFwd.h"
 
 class UserDetailInfo {
 public:

@@ -11,6 +11,7 @@
 #include "battle/SyncData.h"
 #include "foundation/BattleService.h"
 #include "foundation/GlobalManager.h"
+#include "net/protocol/UdpSprotoType.h"
 
 // The layers below reach the battle through its service: LeaveRoom there is FightManager's.
 TEST(FightManagerTest, LeaveRoomTearsDownTheFlagAndTheBattleTimers) {

@@ -6,6 +6,7 @@
 #include "data/EmailData.h"
 #include "data/SearchData.h"
 #include "data/UserDetailInfo.h"
+#include "net/protocol/SprotoType.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "data/GameConfigManager.h"
 #include "data/UserData.h"
+#include "net/protocol/SprotoType.h"
 
 namespace {
 

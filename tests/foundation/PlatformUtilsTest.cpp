@@ -13,6 +13,7 @@
 #include "foundation/PlatformUtils.h"
 #include "foundation/Utils.h"
 #include "net/NetServices.h"
+#include "net/protocol/SprotoType.h"
 #include "services/RecordingScreens.h"
 
 namespace {

@@ -176,6 +176,27 @@ public:
                ". Do not edit; change the schema instead.\n";
     }
 
+    // The names of the schema's records and message holders, for headers that only hold or pass them
+    // (the bodies nested in a holder are reached through the full header).
+    std::string ForwardHeader() const {
+        std::ostringstream h;
+        h << Banner();
+        h << "// Declarations of the record and message holder classes of " << m_Names.ns
+          << ", without their\n// definitions (" << m_Names.includePrefix << m_Names.ns << ".h).\n";
+        h << "#pragma once\n\n";
+        h << "namespace " << m_Names.ns << " {\n\n";
+        for (const Type& r : m_Schema.records) {
+            h << "class " << r.name << ";\n";
+        }
+        for (const Message& m : m_Schema.messages) {
+            if (m.HasHolder()) {
+                h << "class " << m.name << ";\n";
+            }
+        }
+        h << "\n}  // namespace " << m_Names.ns << "\n";
+        return h.str();
+    }
+
     std::string TypesHeader() const {
         std::ostringstream h;
         h << Banner();
@@ -192,7 +213,6 @@ public:
         h << "#pragma once\n\n";
         h << "#include <cstddef>\n#include <cstdint>\n#include <memory>\n#include <span>\n#include <string>\n"
              "#include <utility>\n#include <vector>\n\n#include \"platform/sproto/SprotoTypeBase.h\"\n\n";
-        h << "using SprotoTypeBase = ::platform::sproto::SprotoTypeBase;\n\n";
         h << "namespace " << m_Names.ns << " {\n\n";
         for (const Type& r : m_Schema.records) {
             h << "class " << r.name << ";\n";
@@ -325,7 +345,7 @@ private:
 
 Output Emit(const Schema& schema, const Names& names) {
     Writer w(schema, names);
-    return Output{w.TypesHeader(), w.TypesSource(), w.TableHeader(), w.TableSource()};
+    return Output{w.TypesHeader(), w.TypesSource(), w.TableHeader(), w.TableSource(), w.ForwardHeader()};
 }
 
 }  // namespace protogen

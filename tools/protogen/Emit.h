@@ -1,5 +1,7 @@
 // Writes the C++ of a schema: one class per record and body (derived from SprotoTypeBase), the
-// holder classes with their nested `request` / `response`, and the protocol table.
+// holder classes with their nested `request` / `response`, the protocol table, and a header that
+// only declares the record and holder classes. The generated headers add no name outside the
+// schema's namespace and the table class.
 #pragma once
 
 #include <string>
@@ -17,6 +19,7 @@ struct Names {
 
 struct Output {
     std::string typesHeader, typesSource, tableHeader, tableSource;
+    std::string forwardHeader;  // <namespace>Fwd.h: the record and holder classes declared only
 };
 
 Output Emit(const Schema& schema, const Names& names);

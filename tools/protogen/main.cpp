@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         WriteAll({{dir / (names.ns + ".h"), &out.typesHeader},
                   {dir / (names.ns + ".cpp"), &out.typesSource},
                   {dir / (names.table + ".h"), &out.tableHeader},
-                  {dir / (names.table + ".cpp"), &out.tableSource}});
+                  {dir / (names.table + ".cpp"), &out.tableSource},
+                  {dir / (names.ns + "Fwd.h"), &out.forwardHeader}});
     } catch (const std::exception& e) {
         std::cerr << "protogen: " << e.what() << "\n";
         return 1;

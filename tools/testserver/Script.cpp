@@ -16,7 +16,7 @@ std::int64_t NowMs() {
         .count();
 }
 
-std::shared_ptr<SprotoTypeBase> Login(const SprotoTypeBase* request) {
+std::shared_ptr<platform::sproto::SprotoTypeBase> Login(const platform::sproto::SprotoTypeBase* request) {
     auto reply = std::make_shared<SprotoType::login::response>();
     reply->SetErrno(0);
     reply->SetTime(NowMs());
@@ -26,7 +26,7 @@ std::shared_ptr<SprotoTypeBase> Login(const SprotoTypeBase* request) {
     return reply;
 }
 
-std::shared_ptr<SprotoTypeBase> ServerTime() {
+std::shared_ptr<platform::sproto::SprotoTypeBase> ServerTime() {
     auto reply = std::make_shared<SprotoType::getservertime::response>();
     reply->SetErrno(0);
     const std::int64_t now = NowMs();
@@ -37,8 +37,9 @@ std::shared_ptr<SprotoTypeBase> ServerTime() {
 
 }  // namespace
 
-std::shared_ptr<SprotoTypeBase> Script::Reply(const platform::sproto::ProtocolEntry& entry,
-                                              const SprotoTypeBase* request, std::vector<Push>* pushes) {
+std::shared_ptr<platform::sproto::SprotoTypeBase> Script::Reply(
+    const platform::sproto::ProtocolEntry& entry, const platform::sproto::SprotoTypeBase* request,
+    std::vector<Push>* pushes) {
     const std::string_view name = entry.name;
     if (&entry == Protocol::Instance().Find(entry.tag)) {
         if (name == "login")

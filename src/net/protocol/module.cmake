@@ -1,8 +1,10 @@
 # The library `protocol`: the lobby and battle message classes and protocol tables, generated at
 # build time by protogen from the schema texts beside this file into
 # ${CLIENT_GEN_ROOT}/protocol/net/protocol/ (included as "net/protocol/SprotoType.h",
-# "net/protocol/Protocol.h", "net/protocol/UdpSprotoType.h", "net/protocol/UdpProtocol.h"). It
-# stands on the sproto codec alone and lies below the data library; included from src/CMakeLists.txt.
+# "net/protocol/Protocol.h", "net/protocol/UdpSprotoType.h", "net/protocol/UdpProtocol.h", and the
+# declarations only, "net/protocol/SprotoTypeFwd.h" and "net/protocol/UdpSprotoTypeFwd.h", for
+# headers that merely hold or pass messages). It stands on the sproto codec alone and lies below the
+# data library; included from src/CMakeLists.txt.
 
 # client_generate_protocol(<root> <out var>): rules that generate both schemas into
 # <root>/net/protocol/ and the list of generated files.
@@ -14,7 +16,7 @@ function(client_generate_protocol root out_var)
     list(GET schema_entry 0 schema)
     list(GET schema_entry 1 ns)
     list(GET schema_entry 2 table)
-    set(files "${out}/${ns}.h" "${out}/${ns}.cpp" "${out}/${table}.h" "${out}/${table}.cpp")
+    set(files "${out}/${ns}.h" "${out}/${ns}.cpp" "${out}/${table}.h" "${out}/${table}.cpp" "${out}/${ns}Fwd.h")
     add_custom_command(
       OUTPUT ${files}
       COMMAND protogen "${schemas}/${schema}.sproto" ${ns} ${table} "${out}" "net/protocol/"

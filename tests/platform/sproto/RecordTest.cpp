@@ -24,7 +24,7 @@ std::shared_ptr<CodecTest::Person> MakePerson(const std::string& name, std::int6
 
 struct VectorCase {
     const char* name;
-    std::function<std::shared_ptr<SprotoTypeBase>()> build;
+    std::function<std::shared_ptr<platform::sproto::SprotoTypeBase>()> build;
     std::vector<std::uint8_t> bytes;
     // Decodes the bytes and checks the fields.
     std::function<void(std::span<const std::uint8_t>)> check;
@@ -263,7 +263,7 @@ TEST(Record, ErrnoOfARecordIsTheStoredCode) {
     EXPECT_EQ(r.Errno(), 0);
     r.SetErrno(12);
     EXPECT_TRUE(r.HasErrno());
-    SprotoTypeBase& base = r;
+    platform::sproto::SprotoTypeBase& base = r;
     EXPECT_EQ(base.Errno(), 12);
     EXPECT_EQ(CodecTest::ping::response(r.encode()).Errno(), 12);
 }
