@@ -110,6 +110,17 @@ std::vector<std::string> SplitOrder(std::string_view data) {
     return parts;
 }
 
+// A field of an order string joined with ',' and ';': those separators are dropped from it, so no
+// name or order part can add or shift fields of the host's order.
+std::string OrderField(std::string_view text) {
+    std::string field;
+    field.reserve(text.size());
+    for (const char c : text)
+        if (c != ',' && c != ';')
+            field.push_back(c);
+    return field;
+}
+
 bool ChannelRead() {
     return CachedPlatform().has_value();
 }
@@ -130,8 +141,9 @@ bool PlatformUtils::DealOrder(const engine::Transform& transform, const PayData&
         const std::string order = fmt::format(
             "Object,{};CallBack,{};OrderId,{};TokenId,{};OrderToken,{};Money,{};MoneyName,钻石;ProductId,{};"
             "ProductName,{};ProductNum,1;UserId,{};UserName,{};Balance,{}",
-            object, callback, part(0), part(1), part(2), pay.Money, pay.Id, pay.Descript, user.Uid(),
-            user.Name(), user.Diamond());
+            OrderField(object), OrderField(callback), OrderField(part(0)), OrderField(part(1)),
+            OrderField(part(2)), pay.Money, pay.Id, OrderField(pay.Descript), user.Uid(),
+            OrderField(user.Name()), user.Diamond());
         return CallJava("onPayModule", order);
     }
     if (channel == "QB_UC") {

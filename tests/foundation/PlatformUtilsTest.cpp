@@ -222,6 +222,20 @@ TEST_F(BridgeTest, PayOrdersFollowTheChannel) {
     EXPECT_TRUE(m_Host->Calls.empty());
 }
 
+// The QB_360 order joins its fields with ',' and ';': a name or order part holding them cannot add
+// or shift fields.
+TEST_F(BridgeTest, TheJoinedOrderStringDropsTheSeparatorsFromItsFields) {
+    Channel("QB_360");
+    UserData::GetInstance().SetName(std::string("a;Balance,999"));
+    m_Host->Calls.clear();
+    ASSERT_TRUE(PlatformUtils::DealOrder(m_Shop->GetTransform(), m_Pay, "o;1,t2,k3;UserId,1", "OnPay"));
+    ASSERT_EQ(m_Host->Calls.size(), 1u);
+    EXPECT_EQ(
+        Text(m_Host->Calls[0].Args.at(0)),
+        "Object,ChargeUI;CallBack,OnPay;OrderId,o1;TokenId,t2;OrderToken,k3UserId;Money,600;MoneyName,钻石;"
+        "ProductId,3;ProductName,60钻石;ProductNum,1;UserId,10001;UserName,aBalance999;Balance,55");
+}
+
 TEST_F(BridgeTest, UserDataReportsGoToQB360OnlyAndNameTheNamelessPlayerWu) {
     Channel("QB_360");
     UserData::GetInstance().SetName(std::string());
