@@ -30,9 +30,10 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderDevice.h"
-#include "platform/http/HttpClient.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UIInputBridge.h"
 #include "engine/ui/UIRegistration.h"
+#include "platform/http/HttpClient.h"
 
 #include "LaunchOptions.h"
 #include "StartScene.h"
@@ -211,6 +212,7 @@ int main(int argc, char** argv) {
     InstallFileUtilsLookups();
     // The UI root: every screen lives under it, across scene loads.
     engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
+    engine::ConnectUIInput();  // the window's pointer, keys and text reach the UI
     // Headless runs mix sounds silently: game code sees the same sources playing either way.
     engine::AudioDevice::Open(headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);

@@ -111,9 +111,23 @@ void EventSystem::InjectComposition(std::string utf8, int cursor) {
     m_Queue.push_back(std::move(in));
 }
 
+namespace {
+EventSystem::TextInputListener& DefaultTextInputListener() {
+    static EventSystem::TextInputListener listener;
+    return listener;
+}
+}  // namespace
+
+void EventSystem::SetDefaultTextInputListener(TextInputListener listener) {
+    DefaultTextInputListener() = std::move(listener);
+}
+
 void EventSystem::RequestTextInput(bool active, UIRect windowRect) {
-    if (m_TextInputListener)
+    if (m_TextInputListener) {
         m_TextInputListener(active, windowRect);
+    } else if (const TextInputListener& fallback = DefaultTextInputListener()) {
+        fallback(active, windowRect);
+    }
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {

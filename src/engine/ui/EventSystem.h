@@ -129,6 +129,9 @@ public:
     void SetDragThreshold(float pixels) { m_DragThreshold = pixels; }
 
     void SetTextInputListener(TextInputListener listener) { m_TextInputListener = std::move(listener); }
+    // The listener of every event system that has none of its own (process-wide; UIInputBridge
+    // installs one that switches the platform's text entry).
+    static void SetDefaultTextInputListener(TextInputListener listener);
     // For input fields: ask the platform to start (or stop) text input.
     void RequestTextInput(bool active, UIRect windowRect);
 

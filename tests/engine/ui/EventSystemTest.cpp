@@ -132,3 +132,39 @@ TEST_F(EventSystemTest, ADestroyedTargetGetsNothingMore) {
 }
 
 }  // namespace
+
+#include "engine/input/Input.h"
+#include "engine/ui/UIInputBridge.h"
+
+namespace {
+
+TEST_F(UITest, TheEnginesInputReachesTheUIThroughTheBridge) {
+    engine::Input::ResetForTests();
+    ASSERT_NE(engine::ConnectUIInput(), 0u);
+    auto* button = MakeImage("Ok", Root(), {0, 0}, {100, 40})->GetGameObject().AddComponent<engine::Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    engine::Input::FeedMouseButton(0, true, {640, 360});
+    engine::Input::FeedMouseButton(0, false, {640, 360});
+    Tick();
+    EXPECT_EQ(clicks, 1);
+
+    engine::Image* bg = MakeImage("Field", Root(), {0, 200}, {300, 50});
+    auto* label = MakeRect("Text", bg->GetTransform(), {0, 0}, {280, 40})->AddComponent<engine::Text>();
+    auto* field = bg->GetGameObject().AddComponent<engine::InputField>();
+    field->SetTextComponent(label);
+    engine::Input::FeedMouseButton(0, true, {640, 560});
+    engine::Input::FeedMouseButton(0, false, {640, 560});
+    Tick();
+    EXPECT_TRUE(engine::Input::TextInputActive());
+    engine::Input::FeedText("你好");
+    engine::Input::FeedKey(engine::KeyCode::Backspace, true);
+    engine::Input::FeedKey(engine::KeyCode::Return, true);
+    Tick();
+    EXPECT_EQ(field->GetText(), "你");
+    EXPECT_FALSE(engine::Input::TextInputActive());
+    engine::DisconnectUIInput();
+    engine::Input::ResetForTests();
+}
+
+}  // namespace
