@@ -44,12 +44,17 @@ std::string WordFile(int words) {
     std::mt19937 random(7);
     std::string file;
     for (int i = 0; i < words; ++i) {
-        file += (i == 0 ? "" : ",") + Word(random);
+        if (i > 0) {
+            file += ',';
+        }
+        file += Word(random);
     }
     return file;
 }
 
-// Chat-like text: Chinese runs, ASCII words and blanks, with a forbidden word every 10 KB.
+// Chat-like text: Chinese characters, ASCII capitals, digits and blanks, with a forbidden word every
+// 10 KB (the list's ASCII words are lower case, so the planted ones are the only hits, whatever the
+// list's size).
 std::string Text(std::size_t bytes, const std::vector<std::string>& words) {
     std::mt19937 random(11);
     std::string text;
@@ -58,7 +63,8 @@ std::string Text(std::size_t bytes, const std::vector<std::string>& words) {
         if (random() % 2 == 0) {
             text += Hanzi(random);
         } else {
-            text += static_cast<char>(random() % 4 == 0 ? ' ' : 'a' + random() % 26);
+            const char ascii[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+            text += ascii[random() % (sizeof(ascii) - 1)];
         }
         if (text.size() >= nextHit) {
             text += words[random() % words.size()];

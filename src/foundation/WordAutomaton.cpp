@@ -47,6 +47,9 @@ WordAutomaton::WordAutomaton(const std::vector<std::string>& words) {
         m_States[s].edgeEnd = static_cast<std::uint32_t>(m_Edges.size());
     }
     m_WordsEndingAt = std::move(ending);
+    for (std::uint32_t e = m_States[0].edgeBegin; e < m_States[0].edgeEnd; ++e) {
+        m_RootNext[m_Edges[e].byte] = m_Edges[e].target;
+    }
 
     // Fail links breadth first: a state's fail state is shallower, so it is done before it.
     std::vector<std::int32_t> firstWord(m_States.size(), kNoWord);
@@ -92,16 +95,14 @@ std::int32_t WordAutomaton::Child(std::int32_t state, std::uint8_t byte) const {
 }
 
 std::int32_t WordAutomaton::Step(std::int32_t state, std::uint8_t byte) const {
-    while (true) {
+    while (state != 0) {
         const std::int32_t next = Child(state, byte);
         if (next >= 0) {
             return next;
         }
-        if (state == 0) {
-            return 0;
-        }
         state = m_States[static_cast<std::size_t>(state)].fail;
     }
+    return m_RootNext[byte];
 }
 
 std::int32_t WordAutomaton::FirstWordIn(std::string_view text) const {

@@ -42,6 +42,7 @@ private:
     std::int32_t Step(std::int32_t state, std::uint8_t byte) const;
 
     std::vector<State> m_States;
+    std::int32_t m_RootNext[256] = {};  // the root's moves for every byte (0: stay at the root)
     std::vector<Edge> m_Edges;
     std::vector<std::vector<std::int32_t>> m_WordsEndingAt;  // per state, ascending word indices
 };
