@@ -63,6 +63,21 @@ TEST(TestServerWorld, AWorldFileGivesThePlayerAndErrorsOnDemand) {
     std::filesystem::remove(path);
 }
 
+TEST(TestServerWorld, AnEntryOfTheWrongShapeIsLoggedAndAnsweredAsUnscripted) {
+    const auto path = std::filesystem::temp_directory_path() / "testserver-bad-entry.json";
+    std::ofstream(path) << R"({"player": {"uid": 7, "items": [["coins", 5]]}})";
+    testserver::Script script;
+    std::string why;
+    ASSERT_TRUE(script.GetWorld().Load(path.string(), &why)) << why;
+    engine::LogCapture log;
+    const auto* entry = Protocol::Instance().Find(Protocol::getuser::Tag);
+    auto reply = script.Reply(*entry, nullptr);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->Errno(), 0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the world file cannot answer getuser"));
+    std::filesystem::remove(path);
+}
+
 TEST(TestServerWorld, AnUnreadableWorldFileStopsTheStart) {
     const auto path = std::filesystem::temp_directory_path() / "testserver-not-a-world.json";
     std::ofstream(path) << "[1, 2";

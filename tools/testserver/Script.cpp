@@ -1,6 +1,10 @@
 #include "Script.h"
 
 #include <chrono>
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
 
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
@@ -54,10 +58,16 @@ std::shared_ptr<platform::sproto::SprotoTypeBase> Script::Reply(
             return reply;
         }
         std::vector<Push> after;
-        if (auto reply = m_World.Reply(name, request, after)) {
-            if (pushes)
-                *pushes = std::move(after);
-            return reply;
+        try {
+            if (auto reply = m_World.Reply(name, request, after)) {
+                if (pushes)
+                    *pushes = std::move(after);
+                return reply;
+            }
+        } catch (const std::exception& e) {
+            // A world file entry of the wrong shape: said once per request, answered as unscripted.
+            engine::Log::Error("testserver: the world file cannot answer " + std::string(name) + ": " +
+                               e.what());
         }
     } else if (name == "connectkcp") {
         auto reply = std::make_shared<UdpSprotoType::connectkcp::response>();
