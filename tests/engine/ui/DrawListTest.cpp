@@ -102,3 +102,21 @@ TEST_F(DrawListTest, FillsShrinkTheDrawnPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawListTest, TheOverrideSpriteWinsAndNativeSizeFollowsIt) {
+    engine::Image* icon = MakeImage("Icon", Root(), {0, 0}, {10, 10});
+    const auto own = Picture(8, 8);
+    const auto loaded = Picture(95, 115);
+    icon->SetSprite(own);
+    icon->SetOverrideSprite(loaded);
+    icon->SetNativeSize();
+    EXPECT_EQ(icon->GetRectTransform()->Size(), (Vector2{95, 115}));
+    EXPECT_EQ(icon->PreferredWidth(), 95.0f);
+    EXPECT_EQ(engine::UISystem::Get().BuildDrawList().items[0].sprite, loaded);
+    icon->SetOverrideSprite(nullptr);  // the template's own picture again
+    EXPECT_EQ(engine::UISystem::Get().BuildDrawList().items[0].sprite, own);
+}
+
+}  // namespace
