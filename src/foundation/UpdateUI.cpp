@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include <fmt/format.h>
-
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/render/TextRenderer.h"
 
 namespace {
 
@@ -91,25 +88,20 @@ void UpdateUI::Awake() {
     s_Instance = this;
     engine::Transform& self = GetTransform();
     if (engine::Transform* text = self.Find("Text"))
-        m_TextObject = engine::Ref<engine::GameObject>(&text->GetGameObject());
+        m_ShowText = engine::Ref<engine::Text>(text->GetGameObject().GetComponent<engine::Text>());
     if (engine::Transform* slider = self.Find("Slider"))
-        m_SliderObject = engine::Ref<engine::GameObject>(&slider->GetGameObject());
+        m_Slider = engine::Ref<engine::Slider>(slider->GetGameObject().GetComponent<engine::Slider>());
     if (!HasWidgets())
-        engine::Log::Warning("update screen: the children \"Text\" and \"Slider\" are missing");
+        engine::Log::Warning("update screen: the text of \"Text\" or the slider of \"Slider\" is missing");
 }
 
 void UpdateUI::Update() {
-    m_ShownProgress = Progress();
+    m_ShownProgress = Progress();  // under ProObj, then ShowObj: never both at once
     m_ShownText = ShowText();
-    if (engine::GameObject* text = m_TextObject.Get()) {
-        if (auto* line = text->GetComponent<engine::TextRenderer>()) {
-            if (m_ShownProgress > 0.0f && m_ShownProgress < 1.0f)
-                line->SetText(
-                    fmt::format("{}  {}%", m_ShownText, static_cast<int>(m_ShownProgress * 100.0f)));
-            else
-                line->SetText(m_ShownText);
-        }
-    }
+    if (engine::Slider* slider = m_Slider.Get())
+        slider->SetValueWithoutNotify(m_ShownProgress);
+    if (engine::Text* text = m_ShowText.Get())
+        text->SetText(m_ShownText);
 }
 
 void UpdateUI::OnDestroy() {

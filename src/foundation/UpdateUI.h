@@ -9,8 +9,8 @@
 //
 // The screen (the scene object with the children "Text" and "Slider") sets Instance when it wakes
 // and clears it when destroyed; the values stay after it is gone but are shown no more. Each frame
-// the line goes to the text of the child "Text" (its TextRenderer, with the fraction in per cent
-// while a phase runs); the fraction is kept for the slider.
+// the fraction goes to the slider of the child "Slider" and the line to the text widget of the
+// child "Text" (a missing widget is warned about once, when the screen wakes).
 //
 // Thread: the static values from any thread; the component on the main thread.
 #pragma once
@@ -20,6 +20,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 class UpdateUI : public engine::Component {
 public:
@@ -42,7 +44,7 @@ public:
     // What the widgets were given in the last frame.
     const std::string& ShownText() const { return m_ShownText; }
     float ShownProgress() const { return m_ShownProgress; }
-    bool HasWidgets() const { return m_TextObject.Get() != nullptr && m_SliderObject.Get() != nullptr; }
+    bool HasWidgets() const { return m_ShowText.Get() != nullptr && m_Slider.Get() != nullptr; }
 
 protected:
     void Awake() override;
@@ -51,8 +53,8 @@ protected:
 
 private:
     static inline UpdateUI* s_Instance = nullptr;
-    engine::Ref<engine::GameObject> m_TextObject;    // child "Text"
-    engine::Ref<engine::GameObject> m_SliderObject;  // child "Slider"
+    engine::Ref<engine::Text> m_ShowText;  // of the child "Text"
+    engine::Ref<engine::Slider> m_Slider;  // of the child "Slider"
     std::string m_ShownText;
     float m_ShownProgress = 0.0f;
 };

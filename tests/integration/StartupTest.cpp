@@ -14,6 +14,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRegistration.h"
 #include "platform/host/ScriptedHost.h"
 #include "platform/http/HttpClient.h"
 #include "platform/stats/Statistics.h"
@@ -57,6 +61,7 @@ struct Seen {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::RegisterUIComponents();
         InstallDataServices();  // the settings and the tables of start-up
         InstallNetServices();
         ASSERT_TRUE(m_Server.Start());
@@ -119,12 +124,10 @@ protected:
     std::vector<Seen> RunStart(int maxFrames = 3000) {
         ResetStart();
         const std::size_t loginsBefore = screens.CallCount("LoadingLoginUI");
-        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
-        engine::GameObject* screen = engine::GameObject::Create("UpdateUI", &canvas->GetTransform());
-        engine::GameObject::Create("Text", &screen->GetTransform());
-        engine::GameObject::Create("Slider", &screen->GetTransform());
-        m_Screen = screen->AddComponent<UpdateUI>();
-        m_Drive = engine::Ref<Drive>(engine::GameObject::Create("Drive")->AddComponent<Drive>());
+        engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
+        const StartObjects objects = PlaceStartObjects();
+        m_Screen = objects.updateScreen->GetComponent<UpdateUI>();
+        m_Drive = engine::Ref<Drive>(objects.drive->GetComponent<Drive>());
         std::vector<Seen> seen;
         for (int i = 0; i < maxFrames; ++i) {
             m_Engine->Tick(1.0f / 30.0f);
@@ -209,6 +212,11 @@ TEST_F(StartupTest, AFirstStartUnpacksDecodesAndAsksForTheLoginScreenOnceWithout
     EXPECT_EQ(platform::stats::Statistics::Channel(), "desktop");
 
     ExpectNeverBackwards(seen);
+    ASSERT_TRUE(m_Screen && m_Screen->HasWidgets());
+    const auto* slider = engine::GameObject::Find("Slider")->GetComponent<engine::Slider>();
+    const auto* line = engine::GameObject::Find("Text")->GetComponent<engine::Text>();
+    EXPECT_EQ(slider->Value(), m_Screen->ShownProgress()) << "the bar shows the fraction";
+    EXPECT_EQ(line->GetText(), m_Screen->ShownText()) << "the line shows the status";
     bool unpackedToOne = false;
     for (const Seen& s : seen)
         unpackedToOne |= s.progress == 1.0f;
