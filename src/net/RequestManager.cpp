@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "platform/stats/Statistics.h"
 
 #include "data/UserData.h"
 #include "foundation/ErrorCodeManager.h"
@@ -23,6 +24,11 @@ namespace {
 
 std::int32_t Low32(std::int64_t value) {
     return static_cast<std::int32_t>(value);
+}
+
+// The usage-statistics buy and use events of the shop.
+void StatsEvent(std::string_view event, std::int64_t item, std::int64_t price) {
+    platform::stats::Statistics::Record(event, fmt::format("item={} amount=1 price={}", item, price));
 }
 
 }  // namespace
@@ -244,6 +250,7 @@ void RequestManager::BuyItem(std::int64_t itemID, Done callback) {
         [itemID, callback = std::move(callback)](std::shared_ptr<SprotoType::buyitem::response>) {
             UserData::GetInstance().AddItem(itemID, 1);
             Call(callback);
+            StatsEvent("buy", itemID, 1);
         },
         true);
 }
@@ -253,7 +260,10 @@ void RequestManager::Equip(std::int64_t itemID, Done callback) {
     body->SetItemid(itemID);
     Send<Protocol::equip>(
         body,
-        [callback = std::move(callback)](std::shared_ptr<SprotoType::equip::response>) { Call(callback); },
+        [itemID, callback = std::move(callback)](std::shared_ptr<SprotoType::equip::response>) {
+            Call(callback);
+            StatsEvent("use", itemID, 0);
+        },
         true);
 }
 
@@ -299,16 +309,17 @@ void RequestManager::GetFlashSale(bool isReresh, std::function<void(std::int32_t
         true);
 }
 
-void RequestManager::BuyRefreshSale(std::int32_t index, std::int32_t itemId, std::int32_t num, std::int32_t,
-                                    Done callback) {
+void RequestManager::BuyRefreshSale(std::int32_t index, std::int32_t itemId, std::int32_t num,
+                                    std::int32_t coin, Done callback) {
     auto body = std::make_shared<SprotoType::buyflashsale::request>();
     body->SetIndex(index);
     body->SetItemid(itemId);
     body->SetNum(num);
     Send<Protocol::buyflashsale>(
         body,
-        [callback = std::move(callback)](std::shared_ptr<SprotoType::buyflashsale::response>) {
+        [itemId, coin, callback = std::move(callback)](std::shared_ptr<SprotoType::buyflashsale::response>) {
             Call(callback);
+            StatsEvent("buy", itemId, coin);
         },
         true);
 }

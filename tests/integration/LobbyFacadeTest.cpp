@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "platform/stats/Statistics.h"
 
 #include "ClientFixture.h"
 #include "data/SearchData.h"
@@ -86,6 +87,8 @@ TEST_F(LobbyFacadeTest, AccountShopAndRewardRepliesLandWhereTheyBelong) {
     int tasks = 0, paid = 0;
     helper().AddCallBack(EmitType::SYNC_UPDATETASK, Counter(tasks), true);
     helper().AddCallBack(EmitType::SYNC_PAYRESULT, Counter(paid), true);
+    platform::stats::Statistics::Start("key", "test");
+    platform::stats::Statistics::SetLogEnabled(true);
     engine::LogCapture log;
 
     Run({
@@ -143,6 +146,11 @@ TEST_F(LobbyFacadeTest, AccountShopAndRewardRepliesLandWhereTheyBelong) {
         {"recvsharebonus", [](auto done) { RM::GetShareBonus(done); }, [] { return true; }},
     });
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "The platform inexistence"));
+    // The usage statistics heard of the purchases and the equipping.
+    EXPECT_TRUE(log.Contains("statistics: buy item=605 amount=1 price=1"));
+    EXPECT_TRUE(log.Contains("statistics: use item=605 amount=1 price=0"));
+    EXPECT_TRUE(log.Contains("statistics: buy item=702 amount=1 price=20"));
+    platform::stats::Statistics::Reset();
     EventsDispatcher::RemoveEventListener(NormalEvent::ObtainedLottery, onLottery);
 }
 
