@@ -41,7 +41,7 @@ struct RendererMembers {
 };
 
 template <class T>
-void SkeletonFields(TypeBuilder<T> type, const RendererMembers& m) {
+void SkeletonFields(TypeBuilder<T>& type, const RendererMembers& m) {
     type.Field("skeletonData", static_cast<std::shared_ptr<const TextAsset> T::*>(m.data))
         .Field("initialSkinName", static_cast<std::string T::*>(m.skin))
         .Field("images", static_cast<std::vector<std::shared_ptr<const Sprite>> T::*>(m.images))
@@ -63,9 +63,14 @@ void RegisterAnimComponents() {
                                   &SkeletonAnimation::m_AnimationName, &SkeletonAnimation::m_Loop,
                                   &SkeletonAnimation::m_TimeScale,     &SkeletonRenderer::m_SortingLayerName,
                                   &SkeletonRenderer::m_SortingOrder};
-    SkeletonFields(registry.Register<SkeletonAnimation>("SkeletonAnimation"), members);
-    SkeletonFields(registry.Register<SkeletonAnimator>("SkeletonAnimator"), members);
-    SkeletonFields(registry.Register<SkeletonGraphic>("SkeletonGraphic"), members);
+    auto animation = registry.Register<SkeletonAnimation>("SkeletonAnimation");
+    SkeletonFields(animation, members);
+    auto animator = registry.Register<SkeletonAnimator>("SkeletonAnimator");
+    SkeletonFields(animator, members);
+    auto graphic = registry.Register<SkeletonGraphic>("SkeletonGraphic");
+    SkeletonFields(graphic, members);
+    graphic.Field("unitsPerSkeletonUnit", &SkeletonGraphic::m_UnitsPerSkeletonUnit);
+    registry.Register<SkeletonGraphicMesh>("SkeletonGraphicMesh");
 }
 
 }  // namespace engine

@@ -79,11 +79,10 @@ void SkeletonRenderer::UpdatePose() {
         m_Skeleton->UpdateWorldTransform();
 }
 
-std::vector<SkeletonQuad> SkeletonRenderer::BuildQuads() const {
+std::vector<SkeletonQuad> SkeletonRenderer::BuildLocalQuads() const {
     std::vector<SkeletonQuad> quads;
     if (!m_Skeleton)
         return quads;
-    const Transform& transform = GetTransform();
     for (const Slot& slot : m_Skeleton->Slots()) {
         if (!slot.attachment)
             continue;
@@ -93,7 +92,7 @@ std::vector<SkeletonQuad> SkeletonRenderer::BuildQuads() const {
         const auto corners = region.Corners();
         for (int i = 0; i < 4; ++i) {
             const Vector2 p = bone.LocalToWorld(corners[i]);
-            quad.corners[i] = transform.TransformPoint({p.x, p.y, 0.0f});
+            quad.corners[i] = {p.x, p.y, 0.0f};
         }
         for (int i = 0; i < 4; ++i)
             quad.uv[i] = region.uv[i];
@@ -104,9 +103,20 @@ std::vector<SkeletonQuad> SkeletonRenderer::BuildQuads() const {
             for (const auto& image : m_Images)
                 if (image && image->Name() == region.imageName)
                     quad.texture = image;
+        if (!quad.texture && region.material)
+            quad.texture = region.material->MainTexture();
         quad.material = region.material;
         quads.push_back(std::move(quad));
     }
+    return quads;
+}
+
+std::vector<SkeletonQuad> SkeletonRenderer::BuildQuads() const {
+    std::vector<SkeletonQuad> quads = BuildLocalQuads();
+    const Transform& transform = GetTransform();
+    for (SkeletonQuad& quad : quads)
+        for (Vector3& corner : quad.corners)
+            corner = transform.TransformPoint(corner);
     return quads;
 }
 
@@ -131,9 +141,7 @@ Bounds SkeletonRenderer::GetBounds() const {
 void SkeletonRenderer::Draw(const RenderContext& context) const {
     static constexpr int kIndices[] = {0, 1, 2, 0, 2, 3};
     for (const SkeletonQuad& quad : BuildQuads()) {
-        std::shared_ptr<const Sprite> picture = quad.texture;
-        if (!picture && quad.material)
-            picture = quad.material->MainTexture();
+        const std::shared_ptr<const Sprite>& picture = quad.texture;
         // Corners run counter-clockwise from the lower left; v grows downwards.
         const float u = quad.uv[0], v = quad.uv[1], u2 = quad.uv[2], v2 = quad.uv[3];
         const Vector2 uvs[4] = {{u, v2}, {u2, v2}, {u2, v}, {u, v}};
@@ -153,6 +161,8 @@ SkeletonAnimation::SkeletonAnimation(const SkeletonAnimation& other)
       m_TimeScale(other.m_TimeScale) {}
 
 void SkeletonAnimation::OnInitialized() {
+    if (m_Updating)
+        m_Retired = std::move(m_State);
     m_State = std::make_unique<AnimationState>(Data());
     if (!m_AnimationName.empty())
         m_State->SetAnimation(0, m_AnimationName, m_Loop, GetSkeleton());
@@ -171,9 +181,12 @@ std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::stri
 void SkeletonAnimation::Update() {
     if (!m_State)
         return;
+    m_Updating = true;
     m_State->Update(Time::DeltaTime() * m_TimeScale);
-    if (!m_State)
-        return;  // a callback re-initialised the figure
+    m_Updating = false;
+    m_Retired.reset();
+    if (!m_State || !GetSkeleton())
+        return;
     m_State->Apply(*GetSkeleton());
     UpdatePose();
 }
@@ -198,6 +211,30 @@ void SkeletonGraphic::SetRebuildHook(std::function<void(SkeletonGraphic&)> hook)
     m_RebuildHook = std::move(hook);
     if (m_RebuildHook && IsValid())
         m_RebuildHook(*this);
+}
+
+void SkeletonGraphic::Awake() {
+    if (!GetComponent<SkeletonGraphicMesh>())
+        GetGameObject().AddComponent<SkeletonGraphicMesh>();
+    SkeletonAnimation::Awake();
+}
+
+void SkeletonGraphicMesh::Populate(UIDrawContext& context) {
+    const SkeletonGraphic* graphic = GetComponent<SkeletonGraphic>();
+    if (!graphic || !graphic->IsActiveAndEnabled())
+        return;
+    const engine::Color tint = DrawColor();
+    const float units = graphic->UnitsPerSkeletonUnit();
+    for (const SkeletonQuad& quad : graphic->BuildLocalQuads()) {
+        std::vector<Vector2> points;
+        for (const Vector3& corner : quad.corners)
+            points.push_back({corner.x * units, corner.y * units});
+        const float u = quad.uv[0], v = quad.uv[1], u2 = quad.uv[2], v2 = quad.uv[3];
+        const std::vector<Vector2> uvs{{u, v2}, {u2, v2}, {u2, v}, {u, v}};
+        const engine::Color color{quad.color.r * tint.r, quad.color.g * tint.g, quad.color.b * tint.b,
+                                  quad.color.a * tint.a};
+        context.AddFan(points, uvs, color, quad.texture);
+    }
 }
 
 void SkeletonGraphic::OnInitialized() {

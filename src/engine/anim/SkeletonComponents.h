@@ -12,8 +12,10 @@
 //   its speed).
 // - SkeletonGraphic: the UI variant (a figure on a canvas, such as a character preview). Initialize
 //   (true) rebuilds it as a whole (skeleton, animation state, initial skin, starting animation), and
-//   the rebuild hook runs at the end of every initialisation. It draws like the others, through the
-//   cameras at its world placement, until the interface toolkit draws canvases.
+//   the rebuild hook runs at the end of every initialisation. It draws with the canvas, not through
+//   the cameras: it puts a SkeletonGraphicMesh (a UI Graphic, no pointer target) on its object, which
+//   adds the regions to the canvas's draw list, one skeleton unit being unitsPerSkeletonUnit (100)
+//   canvas units from the object's pivot.
 //
 // Initialisation happens in Awake (or when SetSkeletonData is called). Without data, or with data
 // that does not parse (logged once per asset), the component is invalid: IsValid() is false, nothing
@@ -21,7 +23,8 @@
 // and every Initialize.
 //
 // Template fields: "skeletonData" (text asset), "initialSkinName", "images" (sprites that regions
-// name by "image"), "color" (tint), "sortingLayerName", "sortingOrder"; SkeletonAnimation, SkeletonAnimator
+// name by "image"), "color" (tint), "sortingLayerName", "sortingOrder"; SkeletonGraphic also
+// "unitsPerSkeletonUnit"; SkeletonAnimation, SkeletonAnimator
 // and SkeletonGraphic add "animationName", "loop", "timeScale".
 //
 // Thread: main thread only. Lifetime: the skeleton lives with the component.
@@ -36,6 +39,7 @@
 #include "engine/anim/Skeleton.h"
 #include "engine/core/Math.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -76,6 +80,8 @@ public:
 
     // The quads of the slots that show an attachment, back to front, placed by the Transform.
     std::vector<SkeletonQuad> BuildQuads() const;
+    // The same in the skeleton's own space (z 0), before the Transform.
+    std::vector<SkeletonQuad> BuildLocalQuads() const;
 
     // Renderer: the box around the quads, and the quads drawn through the camera (two triangles
     // each; a region without a picture is a flat colour).
@@ -125,6 +131,10 @@ protected:
 private:
     friend void RegisterAnimComponents();
     std::unique_ptr<AnimationState> m_State;
+    // A state replaced while it ran its callbacks (a callback re-initialised the figure) lives until
+    // that update is over.
+    std::unique_ptr<AnimationState> m_Retired;
+    bool m_Updating = false;
 };
 
 class SkeletonAnimator : public SkeletonAnimation {
@@ -143,20 +153,40 @@ private:
 class SkeletonGraphic : public SkeletonAnimation {
 public:
     SkeletonGraphic() = default;
-    SkeletonGraphic(const SkeletonGraphic& other) : SkeletonAnimation(other) {}
+    SkeletonGraphic(const SkeletonGraphic& other)
+        : SkeletonAnimation(other), m_UnitsPerSkeletonUnit(other.m_UnitsPerSkeletonUnit) {}
 
     // Runs at the end of every initialisation (and at once when the graphic is valid already).
     void SetRebuildHook(std::function<void(SkeletonGraphic&)> hook);
 
+    // Canvas units per skeleton unit (100 by default).
+    float UnitsPerSkeletonUnit() const { return m_UnitsPerSkeletonUnit; }
+    void SetUnitsPerSkeletonUnit(float units) { m_UnitsPerSkeletonUnit = units; }
+
+    // Drawn by the canvas (SkeletonGraphicMesh), not through the cameras.
+    void Draw(const RenderContext&) const override {}
+
 protected:
+    void Awake() override;
     void OnInitialized() override;
 
 private:
+    friend void RegisterAnimComponents();
     std::function<void(SkeletonGraphic&)> m_RebuildHook;
+    float m_UnitsPerSkeletonUnit = 100.0f;
 };
 
-// Registers SkeletonAnimation, SkeletonAnimator, SkeletonGraphic and Animator with the component
-// registry under those names, with the template fields their headers list. Safe to call again.
+// The canvas side of a SkeletonGraphic on the same object (added by it): adds its regions to the
+// draw list, tinted by the graphic's colour.
+class SkeletonGraphicMesh : public Graphic {
+public:
+    SkeletonGraphicMesh() { SetRaycastTarget(false); }
+    SkeletonGraphicMesh(const SkeletonGraphicMesh&) = default;
+    void Populate(UIDrawContext& context) override;
+};
+
+// Registers SkeletonAnimation, SkeletonAnimator, SkeletonGraphic, SkeletonGraphicMesh and Animator with the
+// component registry under those names, with the template fields their headers list. Safe to call again.
 void RegisterAnimComponents();
 
 }  // namespace engine

@@ -9,6 +9,9 @@
 #include "engine/anim/SkeletonData.h"
 #include "engine/render/Capture.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 
@@ -103,6 +106,32 @@ TEST_F(SkeletonDrawTest, ThePlaceholderCharacterDrawsInItsSkins) {
     const auto body = [&](int i) { return picture->At(100 + static_cast<int>(32.5f * (i - 1)), 61); };
     EXPECT_EQ(body(1), (Rgb{217, 51, 51}));  // red
     EXPECT_EQ(body(2), (Rgb{51, 89, 217}));  // blue
+}
+
+// The UI variant draws with its canvas: regions in the draw list, in window pixels, nothing through
+// the cameras.
+TEST_F(SkeletonDrawTest, ASkeletonGraphicDrawsWithItsCanvas) {
+    engine::Canvas* canvas = engine::Canvas::CreateRootCanvas("Canvas", {200.0f, 100.0f}, 0.0f);
+    engine::GameObject* o = engine::GameObject::Create("preview", &canvas->GetTransform());
+    o->AddComponent<engine::RectTransform>()->SetSizeDelta({50.0f, 50.0f});
+    auto* graphic = o->AddComponent<engine::SkeletonGraphic>();
+    graphic->SetUnitsPerSkeletonUnit(10.0f);
+    graphic->SetSkeletonData(Marker());
+    auto* mesh = o->GetComponent<engine::SkeletonGraphicMesh>();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(mesh->RaycastTarget());
+    mesh->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+
+    const engine::UIDrawList& list = engine::UISystem::Get().BuildDrawList();
+    ASSERT_EQ(list.items.size(), 1u);
+    const engine::UIDrawItem& item = list.items[0];
+    EXPECT_EQ(item.vertexCount, 4u);
+    // The 4 x 4 region 3 right of the bone: 40 x 40 canvas pixels centred 30 right of the centre.
+    const engine::UIVertex& lowerLeft = list.vertices[item.firstVertex];
+    EXPECT_NEAR(lowerLeft.position.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(lowerLeft.position.y, 70.0f, 1e-3f);  // window pixels count from the top
+    EXPECT_EQ(lowerLeft.color, (engine::Color{1.0f, 0.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(At(130, 50), (Rgb{0, 0, 0}));  // not through the world camera
 }
 
 }  // namespace

@@ -316,6 +316,14 @@ TEST_F(SkeletonComponentTest, ASkeletonGraphicRebuildsAsAWholeAndRunsItsHookEach
     EXPECT_FALSE(graphic->GetSkeleton()->FlipX());  // a new skeleton
     EXPECT_EQ(graphic->State()->GetCurrent(0), nullptr);
     EXPECT_EQ(graphic->GetSkeleton()->FindSlot("bomb")->attachmentOverride, std::optional<std::string>(""));
+    // A track callback may rebuild the figure: the state that called it lives until it returns.
+    auto entry = graphic->SetAnimation(0, "attack", false);
+    entry->onComplete = [graphic](engine::TrackEntry&) { graphic->Initialize(true); };
+    Tick(0.7f);
+    EXPECT_EQ(rebuilds, 3);
+    ASSERT_TRUE(graphic->IsValid());
+    EXPECT_EQ(graphic->State()->GetCurrent(0), nullptr);
+
     // Without data the component is invalid and does nothing.
     auto* none = engine::GameObject::Create("empty")->AddComponent<engine::SkeletonGraphic>();
     EXPECT_FALSE(none->IsValid());
