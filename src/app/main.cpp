@@ -42,6 +42,7 @@
 #include "data/FileUtilsLookups.h"
 #include "data/HotFixBindings.h"
 #include "net/NetServices.h"
+#include "ui/ScreenServices.h"
 
 namespace {
 
@@ -132,11 +133,11 @@ bool WriteScreenshot(engine::RenderSystem& render, const std::string& file) {
     return true;
 }
 
-// Each game layer installs what the layers below it call of it (foundation/ServiceSlot.h). The
-// screen service comes with the screen manager; until then its fallback answers.
+// Each game layer installs what the layers below it call of it (foundation/ServiceSlot.h).
 void InstallServices() {
     InstallDataServices();
     InstallNetServices();
+    InstallScreenServices();
     InstallBattleServices();
 }
 

@@ -1,12 +1,11 @@
 // What the foundation and the network side use of the screen manager: opening and closing screens,
 // the busy indicator, the one-button tips dialog, the login, main and notice screens.
 //
-// The layers below ui call ScreenService::Get(); UIManager's operations of the same names forward
-// to it too, so every caller reaches one implementation. The screen manager installs the real one at
-// start-up once the screens exist; tests install the recording double of
-// tests/support/services/RecordingScreens.h. While nothing is installed the fallback answers: it
-// shows nothing, runs no action, logs the first call of each operation once, and CurrentUI() is tips
-// (0).
+// The layers below ui call ScreenService::Get(). The screen manager installs itself at start-up
+// (ui/ScreenServices.h: the launcher calls InstallScreenServices); the tests of the lower layers
+// install the recording double of tests/support/services/RecordingScreens.h. While nothing is installed the
+// fallback answers: it shows nothing, runs no action, logs the first call of each operation once, and
+// CurrentUI() is tips (0).
 //
 // Thread: main thread only (the network threads never call it; their results reach the main thread
 // through the per-frame pump first). Lifetime: see ServiceSlot.h.

@@ -7,7 +7,7 @@
 // doubles from tests/support instead. The interfaces so far:
 //
 //   interface        header                     installed by                      for
-//   IScreenService   foundation/ScreenService.h (none yet: the screen manager)    pump, send entry, flows
+//   IScreenService   foundation/ScreenService.h ui: InstallScreenServices()       pump, send entry, flows
 //   IBattleService   foundation/BattleService.h battle: InstallBattleServices()   GlobalManager's battle step
 //   INetService      foundation/NetService.h    net: InstallNetServices()         the per-frame pump
 //   ISoundSettings   foundation/SoundSettings.h data: InstallDataServices()       SoundManager's switches

@@ -1,7 +1,35 @@
 #include "ui/UIManager.h"
 
+#include <fmt/format.h>
+
+#include "engine/assets/AssetBundle.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include "foundation/EventsDispatcher.h"
+#include "foundation/GlobalData.h"
+#include "foundation/GlobalManager.h"
+#include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
 #include "foundation/ScreenService.h"
+
+namespace {
+
+int TypeValue(UIType type) {
+    return static_cast<int>(type);
+}
+
+// Offsets min and max (0, 0): the screen covers its anchors' span.
+void StretchOffsets(engine::GameObject& object) {
+    if (engine::RectTransform* rect = engine::GetRectTransform(object)) {
+        rect->SetOffsetMin({0.0f, 0.0f});
+        rect->SetOffsetMax({0.0f, 0.0f});
+    }
+}
+
+}  // namespace
 
 UIManager& UIManager::GetInstance() {
     static UIManager* instance = new UIManager();  // lives for the run
@@ -9,41 +37,231 @@ UIManager& UIManager::GetInstance() {
 }
 
 UIManager::UIManager() {
+    m_OrderDic = {{UIOrder::actorinfo, 0}, {UIOrder::normal, 1}, {UIOrder::popup, 2},
+                  {UIOrder::loading, 3},   {UIOrder::warn, 4},   {UIOrder::topside, 5}};
+    const auto add = [this](UIType type, const char* name, const char* order) {
+        m_UIInfo.emplace(type, UIInfo(name, order));
+    };
+    add(UIType::tips, "Common/TipsUI", UIOrder::topside);
+    add(UIType::tipsone, "Common/TipsOneUI", UIOrder::warn);
+    add(UIType::tipstwo, "Common/TipsTwoUI", UIOrder::warn);
+    add(UIType::toast, "UserInfo/toast", UIOrder::topside);
+    add(UIType::notification, "Common/Notification", UIOrder::topside);
+    add(UIType::busying, "Busying/BusyingUI", UIOrder::topside);
+    add(UIType::loading, "Load/Loading", UIOrder::loading);
+    add(UIType::login, "Login/LoginUI", UIOrder::normal);
+    add(UIType::touchlayer, "TouchLayer", UIOrder::normal);
+    add(UIType::main, "MainUI", UIOrder::normal);
+    add(UIType::setting, "Setting/SettingUI", UIOrder::normal);
+    add(UIType::rank, "Rank/RankUI", UIOrder::normal);
+    add(UIType::notice, "Notice/NoticeUI", UIOrder::loading);
+    add(UIType::userinfo, "UserInfo/UserInfoUI", UIOrder::normal);
+    add(UIType::signin, "SignIn/SignInOfWeekUI", UIOrder::normal);
+    add(UIType::wishing, "Wishing/WishingUI", UIOrder::normal);
+    add(UIType::email, "Email/EmailUI", UIOrder::normal);
+    add(UIType::recharge, "FirstRecharge/FirstRechargeUI", UIOrder::normal);
+    add(UIType::firstsale, "FirstSale/FirstSaleUI", UIOrder::normal);
+    add(UIType::fastfightui, "FightUI/FastFightUI", UIOrder::normal);
+    add(UIType::actorinfo, "FightUI/InfoPanel", UIOrder::actorinfo);
+    add(UIType::fightresult, "FightUI/FastResultUI", UIOrder::normal);
+    add(UIType::timeresult, "FightUI/FightTimeModeUI", UIOrder::normal);
+    add(UIType::finalrank, "FightUI/FinalRankUI", UIOrder::popup);
+    add(UIType::danui, "FightUI/DanUI", UIOrder::popup);
+    add(UIType::shop, "Shop/ShopUI", UIOrder::normal);
+    add(UIType::pack, "Pack/PackUI", UIOrder::normal);
+    add(UIType::social, "Social/SocialUI", UIOrder::normal);
+    add(UIType::purchase, "Shop/PurchaseUI", UIOrder::normal);
+    add(UIType::coin, "Shop/PurchaseUI", UIOrder::normal);
+    add(UIType::diamondbar, "Shop/DiamondBar", UIOrder::normal);
+    add(UIType::update, "Update/UpdateUI", UIOrder::normal);
+    add(UIType::minichat, "Chat/MiniChatUI", UIOrder::normal);
+    add(UIType::chat, "Chat/ChatUI", UIOrder::normal);
+    add(UIType::treasure, "Treasure/TreasureUI", UIOrder::normal);
+    add(UIType::obtain, "SignIn/Obtain", UIOrder::normal);
+    add(UIType::guide, "Guide/GuideUI", UIOrder::normal);
+    add(UIType::desciption, "Description/DescriptionUI", UIOrder::normal);
+    add(UIType::danreward, "Rank/RankRewardUI", UIOrder::normal);
+    add(UIType::share, "Share/ShareUI", UIOrder::popup);
+    add(UIType::sharetips, "Share/ShareTipsUI", UIOrder::popup);
+
     EventsDispatcher::AddEventListener(NormalEvent::ShowUI, EventListener(this, &UIManager::ShowUI));
     EventsDispatcher::AddEventListener(NormalEvent::HideUI, EventListener(this, &UIManager::HideUI));
 }
 
-void UIManager::ShowUI(UIType type, std::any param) {
-    ScreenService::Get().ShowUI(type, std::move(param));
+std::string UIManager::TemplatePath(UIType type) const {
+    const auto found = m_UIInfo.find(type);
+    if (found == m_UIInfo.end())
+        return {};
+    std::string& buffer = GlobalData::StrBuff;
+    buffer.clear();
+    buffer.append("Prefabs/UI/").append(found->second.name).append(".prefab");
+    return buffer;
+}
+
+void UIManager::Purge(std::map<UIType, engine::Ref<engine::GameObject>>& table) {
+    std::erase_if(table, [](const auto& entry) { return !entry.second; });
+}
+
+engine::GameObject* UIManager::GetUILayer(std::string_view order) {
+    const auto layerOrder = m_OrderDic.find(order);
+    if (layerOrder == m_OrderDic.end()) {
+        engine::Log::Error(fmt::format("UIManager: \"{}\" is no layer", order));
+        return nullptr;
+    }
+    engine::Canvas* canvas = GlobalManager::GetUICanvas();
+    if (canvas == nullptr) {
+        engine::Log::Error(fmt::format("UIManager: no root canvas \"Canvas\" for the layer \"{}\"", order));
+        return nullptr;
+    }
+    engine::Transform& root = canvas->GetTransform();
+    for (std::size_t i = 0; i < root.ChildCount(); ++i) {
+        engine::Transform* child = root.GetChild(i);
+        if (child->GetGameObject().Name() == order)
+            return &child->GetGameObject();
+    }
+
+    engine::GameObject* layer = engine::GameObject::Create(std::string(order), &root);
+    auto* rect = layer->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({1.0f, 1.0f});
+    // Below every layer of a higher order: the index counts the layers of a lower one.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < root.ChildCount(); ++i) {
+        const auto other = m_OrderDic.find(root.GetChild(i)->GetGameObject().Name());
+        if (other != m_OrderDic.end() && other->second < layerOrder->second)
+            ++index;
+    }
+    rect->SetSiblingIndex(index);
+    rect->SetOffsetMin({0.0f, 0.0f});
+    rect->SetOffsetMax({0.0f, 0.0f});
+    rect->SetAnchoredPosition3D({0.0f, 0.0f, static_cast<float>(layerOrder->second)});
+    rect->SetLocalScale({1.0f, 1.0f, 1.0f});
+    layer->SetLayer(engine::Layers::NameToLayer("UI"));
+    return layer;
+}
+
+void UIManager::CreateUIByName(UIType type, ObjectAction action) {
+    const auto entry = m_UIInfo.find(type);
+    if (entry == m_UIInfo.end()) {
+        engine::Log::Error(fmt::format("UIManager: the screen type {} has no template", TypeValue(type)));
+        return;
+    }
+    engine::Ref<engine::GameObject> layer = GetUILayer(entry->second.order);
+    const std::string order = entry->second.order;
+    const std::string path = TemplatePath(type);
+    const UIType key = type == UIType::coin ? UIType::purchase : type;
+    LoadManager::CreateInstanceAutoRelease(path, [this, key, layer, order, path, action = std::move(action)](
+                                                     engine::GameObject* object) mutable {
+        if (object == nullptr) {
+            engine::Log::Error(fmt::format("UIManager: no screen arrived for {}", path));
+            return;
+        }
+        Purge(m_UnderUIDic);
+        Purge(m_CommonUIDic);
+        if (m_UnderUIDic.contains(key) || m_CommonUIDic.contains(key)) {
+            engine::Object::Destroy(object);
+            return;
+        }
+        if (!layer)
+            layer = GetUILayer(order);  // the canvas or the layer went away while it loaded
+        if (!layer) {
+            engine::Log::Error(
+                fmt::format("UIManager: {} arrived without a layer to go into; destroyed", path));
+            engine::Object::Destroy(object);
+            return;
+        }
+        engine::Transform& transform = object->GetTransform();
+        transform.SetParent(&layer->GetTransform(), false);
+        transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+        transform.SetLocalScale({1.0f, 1.0f, 1.0f});
+        if (action)
+            action(object);
+    });
+}
+
+void UIManager::GetCommonUI(UIType type, ObjectAction action) {
+    Purge(m_CommonUIDic);
+    if (const auto held = m_CommonUIDic.find(type); held != m_CommonUIDic.end()) {
+        if (action)
+            action(held->second.Get());
+        return;
+    }
+    CreateUIByName(type, [this, type, action = std::move(action)](engine::GameObject* object) {
+        m_CommonUIDic[type] = object;
+        if (action)
+            action(object);
+    });
+}
+
+engine::GameObject* UIManager::VerifyCommonUI(UIType type) {
+    const auto held = m_CommonUIDic.find(type);
+    return held == m_CommonUIDic.end() ? nullptr : held->second.Get();
+}
+
+engine::GameObject* UIManager::GetUnderUI(UIType type) {
+    const auto held = m_UnderUIDic.find(type);
+    return held == m_UnderUIDic.end() ? nullptr : held->second.Get();
+}
+
+void UIManager::HideCommonUI(UIType type) {
+    if (engine::GameObject* dialog = VerifyCommonUI(type))
+        dialog->SetActive(false);
+}
+
+void UIManager::RemoveUnderByType(UIType type) {
+    const auto held = m_UnderUIDic.find(type);
+    if (held == m_UnderUIDic.end())
+        return;
+    engine::Object::Destroy(held->second.Get());
+    m_UnderUIDic.erase(held);
 }
 
 void UIManager::HideUI(UIType type) {
-    ScreenService::Get().HideUI(type);
+    switch (type) {
+        case UIType::tips:
+        case UIType::tipsone:
+        case UIType::tipstwo:
+        case UIType::notification:
+            HideCommonUI(type);
+            break;
+        default:
+            RemoveUnderByType(type);
+            break;
+    }
+    engine::AssetBundle::UnloadUnusedAssets();
 }
 
-void UIManager::ShowBusyingUI(bool isshow, std::string_view type) {
-    ScreenService::Get().ShowBusyingUI(isshow, type);
-}
-
-void UIManager::ShowTipsOneUI(std::string text, std::optional<std::string> btntext,
-                              std::function<void()> btnaction) {
-    ScreenService::Get().ShowTipsOneUI(std::move(text), std::move(btntext), std::move(btnaction));
-}
-
-void UIManager::LoadingLoginUI(std::function<void()> action) {
-    ScreenService::Get().LoadingLoginUI(std::move(action));
-}
-
-void UIManager::ShowMainUI(std::function<void()> action) {
-    ScreenService::Get().ShowMainUI(std::move(action));
-}
-
-void UIManager::ShowNoticeUI() {
-    ScreenService::Get().ShowNoticeUI();
+void UIManager::ClearOtherUI(UIType type) {
+    for (auto it = m_UnderUIDic.begin(); it != m_UnderUIDic.end();) {
+        if (it->first == type) {
+            ++it;
+            continue;
+        }
+        engine::Object::Destroy(it->second.Get());
+        it = m_UnderUIDic.erase(it);
+    }
 }
 
 void UIManager::RemoveAllUI() {
-    ScreenService::Get().RemoveAllUI();
+    std::vector<UIType> keys;
+    for (const auto& [key, object] : m_UnderUIDic) {
+        if (key != UIType::loading)
+            keys.push_back(key);
+    }
+    for (UIType key : keys)
+        HideUI(key);
+}
+
+void UIManager::ClearAllCommonUI() {
+    for (auto& [key, object] : m_CommonUIDic)
+        engine::Object::Destroy(object.Get());
+    m_CommonUIDic.clear();
+}
+
+void UIManager::ClearAllUnderUseUI() {
+    for (auto& [key, object] : m_UnderUIDic)
+        engine::Object::Destroy(object.Get());
+    m_UnderUIDic.clear();
 }
 
 void UIManager::Clear() {
@@ -51,6 +269,275 @@ void UIManager::Clear() {
     EventsDispatcher::RemoveEventListener(NormalEvent::HideUI, EventListener(this, &UIManager::HideUI));
 }
 
-UIType UIManager::CurrentUI() const {
-    return ScreenService::Get().CurrentUI();
+void UIManager::ShowUI(UIType type, std::any obj) {
+    const auto entry = m_UIInfo.find(type);
+    if (entry == m_UIInfo.end()) {
+        engine::Log::Error(fmt::format("ShowUI: the screen type {} has no screen; ignored", TypeValue(type)));
+        return;
+    }
+    if (entry->second.order == UIOrder::normal)
+        m_CurrentUI = type;
+    // A payload of the wrong type: logged, nothing opens.
+    const auto wrongPayload = [type](const char* expected) {
+        engine::Log::Error(fmt::format("ShowUI: the screen type {} takes {} as its payload; ignored",
+                                       TypeValue(type), expected));
+    };
+    switch (type) {
+        case UIType::login:
+            LoadingLoginUI(nullptr);
+            break;
+        case UIType::main:
+            ShowMainUI(nullptr);
+            break;
+        case UIType::userinfo:
+            if (!obj.has_value())
+                ShowUserInfoUI(std::nullopt);
+            else if (const auto* entryUI = std::any_cast<std::string>(&obj))
+                ShowUserInfoUI(*entryUI);
+            else
+                wrongPayload("a screen name or nothing");
+            break;
+        case UIType::diamondbar:
+            if (const auto* forType = std::any_cast<UIType>(&obj))
+                ShowDiamondBar(*forType);
+            else
+                wrongPayload("a screen type");
+            break;
+        case UIType::chat:
+            if (!obj.has_value())
+                ShowChatUI(std::nullopt);
+            else if (const auto* partner = std::any_cast<std::int64_t>(&obj))
+                ShowChatUI(*partner);
+            else
+                wrongPayload("a 64-bit uid or nothing");
+            break;
+        case UIType::setting:
+            ShowSettingUI();
+            break;
+        case UIType::rank:
+            ShowRankUI();
+            break;
+        case UIType::notice:
+            ShowNoticeUI();
+            break;
+        case UIType::signin:
+            ShowSigninUI();
+            break;
+        case UIType::wishing:
+            ShowWishingUI();
+            break;
+        case UIType::email:
+            ShowEmailUI();
+            break;
+        case UIType::recharge:
+            ShowFirstRechage();
+            break;
+        case UIType::firstsale:
+            ShowFirstSale();
+            break;
+        case UIType::shop:
+            ShowShopUI();
+            break;
+        case UIType::pack:
+            ShowPackUI();
+            break;
+        case UIType::social:
+            ShowSocialUI();
+            break;
+        case UIType::purchase:
+            ShowPurchaseUI();
+            break;
+        case UIType::coin:
+            ShowCoinUI();
+            break;
+        case UIType::update:
+            ShowUpdateUI();
+            break;
+        case UIType::minichat:
+            ShowMiniChatUI();
+            break;
+        case UIType::treasure:
+            ShowTreasureUI();
+            break;
+        case UIType::guide:
+            ShowGuides();
+            break;
+        case UIType::desciption:
+            ShowDescription();
+            break;
+        case UIType::danreward:
+            ShowDanReward();
+            break;
+        case UIType::share:
+            ShowShare();
+            break;
+        case UIType::sharetips:
+            ShowShareTips();
+            break;
+        default:
+            break;  // the dialogs, loading, touch layer, battle screens and obtain open by direct calls
+    }
+}
+
+void UIManager::OpenScreen(UIType type, bool stretch, ObjectAction setUp) {
+    OpenScreen(type, type, stretch, std::move(setUp));
+}
+
+void UIManager::OpenScreen(UIType type, UIType key, bool stretch, ObjectAction setUp) {
+    CreateUIByName(type, [this, key, stretch, setUp = std::move(setUp)](engine::GameObject* object) {
+        if (stretch)
+            StretchOffsets(*object);
+        m_UnderUIDic[key] = object;
+        if (setUp)
+            setUp(object);
+    });
+}
+
+void UIManager::ShowLoadingUI() {
+    OpenScreen(UIType::loading, true);
+}
+
+void UIManager::LoadingLoginUI(std::function<void()> action) {
+    OpenScreen(UIType::login, true, [this, action = std::move(action)](engine::GameObject*) {
+        ClearOtherUI(UIType::login);
+        if (action)
+            action();
+    });
+}
+
+void UIManager::ShowTouchUI() {
+    OpenScreen(UIType::touchlayer, true);
+}
+
+void UIManager::ShowMainUI(std::function<void()> action) {
+    OpenScreen(UIType::main, true, [this, action = std::move(action)](engine::GameObject*) {
+        ClearOtherUI(UIType::main);
+        if (action)
+            action();
+    });
+}
+
+void UIManager::ShowSettingUI() {
+    OpenScreen(UIType::setting, true);
+}
+
+void UIManager::ShowRankUI() {
+    OpenScreen(UIType::rank, true);
+}
+
+void UIManager::ShowNoticeUI() {
+    OpenScreen(UIType::notice, true);
+}
+
+void UIManager::ShowUserInfoUI(std::optional<std::string> entryUI, std::function<void()> action) {
+    (void)entryUI;  // handed to the profile screen's component once it exists
+    OpenScreen(UIType::userinfo, true, [action = std::move(action)](engine::GameObject*) {
+        if (action)
+            action();
+    });
+}
+
+void UIManager::ShowSigninUI() {
+    OpenScreen(UIType::signin, true);
+}
+
+void UIManager::ShowWishingUI() {
+    OpenScreen(UIType::wishing, true);
+}
+
+void UIManager::ShowEmailUI() {
+    OpenScreen(UIType::email, true);
+}
+
+void UIManager::ShowFirstRechage() {
+    OpenScreen(UIType::recharge, true);
+}
+
+void UIManager::ShowFirstSale() {
+    OpenScreen(UIType::firstsale, false);
+}
+
+void UIManager::ShowFastFightUI() {
+    OpenScreen(UIType::fastfightui, true);
+}
+
+void UIManager::ShowShopUI() {
+    OpenScreen(UIType::shop, true);
+}
+
+void UIManager::ShowPackUI() {
+    OpenScreen(UIType::pack, true);
+}
+
+void UIManager::ShowSocialUI() {
+    OpenScreen(UIType::social, true);
+}
+
+void UIManager::ShowPurchaseUI() {
+    OpenScreen(UIType::purchase, UIType::purchase, true, nullptr);
+}
+
+void UIManager::ShowCoinUI() {
+    OpenScreen(UIType::coin, UIType::purchase, true, nullptr);
+}
+
+void UIManager::ShowDiamondBar(UIType forType) {
+    (void)forType;  // placed for that screen by the balance bar's component once it exists
+    OpenScreen(UIType::diamondbar, false, [](engine::GameObject* object) {
+        object->GetTransform().SetLocalPosition({34.0f, -49.0f, 0.0f});
+        StretchOffsets(*object);
+    });
+}
+
+void UIManager::ShowUpdateUI() {
+    OpenScreen(UIType::update, false, [](engine::GameObject* object) {
+        object->GetTransform().SetPosition({0.0f, 0.0f, 0.0f});
+        StretchOffsets(*object);
+    });
+}
+
+void UIManager::ShowMiniChatUI() {
+    OpenScreen(UIType::minichat, false, [](engine::GameObject* object) {
+        if (engine::RectTransform* rect = engine::GetRectTransform(*object))
+            rect->SetAnchoredPosition({0.0f, 0.0f});
+    });
+}
+
+void UIManager::ShowChatUI(std::optional<std::int64_t> partner) {
+    (void)partner;  // handed to the chat screen's component once it exists
+    OpenScreen(UIType::chat, true);
+}
+
+void UIManager::ShowTreasureUI() {
+    OpenScreen(UIType::treasure, true);
+}
+
+void UIManager::ShowGuides() {
+    OpenScreen(UIType::guide, false);
+}
+
+void UIManager::ShowDescription() {
+    OpenScreen(UIType::desciption, true);
+}
+
+void UIManager::ShowDanReward() {
+    OpenScreen(UIType::danreward, false);
+}
+
+void UIManager::ShowShare() {
+    OpenScreen(UIType::share, false);
+}
+
+void UIManager::ShowShareTips() {
+    OpenScreen(UIType::sharetips, false);
+}
+
+// The dialogs follow; until then the fallback answers them.
+void UIManager::ShowBusyingUI(bool isshow, std::string_view type) {
+    IScreenService::Fallback().ShowBusyingUI(isshow, type);
+}
+
+void UIManager::ShowTipsOneUI(std::string text, std::optional<std::string> btntext,
+                              std::function<void()> btnaction) {
+    IScreenService::Fallback().ShowTipsOneUI(std::move(text), std::move(btntext), std::move(btnaction));
 }

@@ -1,54 +1,164 @@
-// The screen manager: the services the foundation and the network side use of it (opening and
-// closing screens, the busy indicator, the one-button tips dialog, the login and main screens).
+// The screen manager: opens every lobby and battle screen by type from its screen template into one
+// of six drawing layers under the root canvas "Canvas", keeps at most one open instance per type,
+// and holds the reusable dialogs (tips, message boxes, toast, busy indicator), which are loaded once
+// and afterwards only hidden and shown.
 //
-// Until the screens exist its operations are thin forwarders to the installed screen service
-// (foundation/ScreenService.h), which the layers below ui call directly; so a screen calling
-// UIManager and the per-frame pump calling the service reach the same implementation (the recording
-// double in tests). The screen manager proper replaces the forwarders with the real operations and
-// installs itself as the service. "ShowUI" and "HideUI" of the event bus reach ShowUI/HideUI: the
-// listeners are added when the manager is created and removed by Clear().
+// Templates load asynchronously through LoadManager ("Prefabs/UI/" + name + ".prefab"); every
+// set-up of a screen runs in the arrival callback. The one-instance rule is applied on arrival: a
+// screen whose type (for coin: purchase) is already held by a live object is destroyed and its
+// set-up does not run. Entries whose object was destroyed by other means are purged before every
+// such check, so a dialog destroyed elsewhere appears again on the next request.
 //
-// Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
+// The events "ShowUI" (UIType, std::any) and "HideUI" (UIType) of the event bus reach ShowUI and
+// HideUI: the listeners are added when the manager is created and removed by Clear().
+// InstallScreenServices() (ui/ScreenServices.h) makes the manager the screen service that the
+// layers below call.
+//
+// Thread: main thread only. Lifetime: one instance, created on first use, lives for the run; its
+// tables hold weak handles (engine::Ref), the scene tree owns the screens.
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 
 #include "ui/UIType.h"
 
+// The six layer names, drawn in this order (a later one above an earlier one).
+namespace UIOrder {
+inline constexpr const char* actorinfo = "actorinfo";
+inline constexpr const char* normal = "normal";
+inline constexpr const char* popup = "popup";
+inline constexpr const char* loading = "loading";
+inline constexpr const char* warn = "warn";
+inline constexpr const char* topside = "topside";
+}  // namespace UIOrder
+
+// One entry of the screen table: the template name relative to "Prefabs/UI/" without ".prefab",
+// and the name of its layer.
+struct UIInfo {
+    UIInfo(std::string name_, std::string order_) : name(std::move(name_)), order(std::move(order_)) {}
+    std::string name;
+    std::string order;
+};
+
 class UIManager {
 public:
+    using ObjectAction = std::function<void(engine::GameObject*)>;
+
     static UIManager& GetInstance();
 
-    // Opens / closes the screen of a type (also reached through the "ShowUI" / "HideUI" events).
-    void ShowUI(UIType type, std::any param);
+    // "ShowUI": sets CurrentUI for a type of the "normal" layer, then opens the lobby screens that
+    // the event opens (login, main and the lobby screens); every other type only changes
+    // CurrentUI. A type without a table entry (tipspop, shortage) or a payload of the wrong type is
+    // logged and ignored.
+    void ShowUI(UIType type, std::any obj);
+    // "HideUI" and the one close operation: tips, tipsone, tipstwo and notification are hidden and
+    // kept; any other type held among the open screens is destroyed. Then the assets nothing uses
+    // any more are let go.
     void HideUI(UIType type);
 
-    // Busy indicator: true for one more outstanding request, false for one less. `type` (a message
-    // type, may be empty) only feeds log lines.
-    void ShowBusyingUI(bool isshow, std::string_view type = {});
+    // The last "normal"-layer type requested through "ShowUI"; tips at start.
+    UIType CurrentUI() const { return m_CurrentUI; }
+    void SetCurrentUI(UIType type) { m_CurrentUI = type; }
 
-    // Shows the shared one-button dialog with `text`. The button text changes only when given; the
-    // action is replaced by the given one (cleared when none is given). The button hides the dialog,
-    // then runs the action.
-    void ShowTipsOneUI(std::string text, std::optional<std::string> btntext = std::nullopt,
-                       std::function<void()> btnaction = nullptr);
-
-    // Loads the login screen / the main screen; `action` runs once it is up.
-    void LoadingLoginUI(std::function<void()> action);
-    void ShowMainUI(std::function<void()> action = nullptr);
-    void ShowNoticeUI();
-    // Closes every open screen except the loading screen.
+    // Loads the type's template into its layer; on arrival (one-instance rule passed) places it
+    // under the layer at position 0, scale 1, and runs action on it. A missing template, a missing
+    // root canvas or a type without table entry is logged; the action does not run then.
+    void CreateUIByName(UIType type, ObjectAction action);
+    // A reusable dialog: the live one held for the type at once, otherwise loaded, held and then
+    // handed to action (when given).
+    void GetCommonUI(UIType type, ObjectAction action);
+    // The live reusable dialog of the type, or none.
+    engine::GameObject* VerifyCommonUI(UIType type);
+    void HideCommonUI(UIType type);
+    // Destroys the open screen of the type and forgets it, when held.
+    void RemoveUnderByType(UIType type);
+    // The live open screen of the type, or none.
+    engine::GameObject* GetUnderUI(UIType type);
+    // The layer object of that name under the root canvas, created when missing; none (logged) when
+    // there is no root canvas or the name is no layer.
+    engine::GameObject* GetUILayer(std::string_view order);
+    // Destroys and forgets every open screen except the one of type.
+    void ClearOtherUI(UIType type);
+    // HideUI for every open screen except the loading screen.
     void RemoveAllUI();
+    void ClearAllCommonUI();
+    void ClearAllUnderUseUI();
     // Removes the "ShowUI" / "HideUI" listeners.
     void Clear();
 
-    // Type of the current screen.
-    UIType CurrentUI() const;
+    // Open operations of the screen types; each loads its template and registers the arrival under
+    // its type (ShowCoinUI under purchase).
+    void ShowLoadingUI();
+    void LoadingLoginUI(std::function<void()> action);
+    void ShowTouchUI();
+    void ShowMainUI(std::function<void()> action = nullptr);
+    void ShowSettingUI();
+    void ShowRankUI();
+    void ShowNoticeUI();
+    // entryUI: the name of the screen the profile was opened from, none for the own profile.
+    void ShowUserInfoUI(std::optional<std::string> entryUI, std::function<void()> action = nullptr);
+    void ShowSigninUI();
+    void ShowWishingUI();
+    void ShowEmailUI();
+    void ShowFirstRechage();
+    void ShowFirstSale();
+    void ShowFastFightUI();
+    void ShowShopUI();
+    void ShowPackUI();
+    void ShowSocialUI();
+    void ShowPurchaseUI();
+    void ShowCoinUI();
+    // forType: the screen the balance bar is placed for.
+    void ShowDiamondBar(UIType forType);
+    void ShowUpdateUI();
+    void ShowMiniChatUI();
+    // partner: the private-chat partner's uid, none for the world chat.
+    void ShowChatUI(std::optional<std::int64_t> partner);
+    void ShowTreasureUI();
+    void ShowGuides();
+    void ShowDescription();
+    void ShowDanReward();
+    void ShowShare();
+    void ShowShareTips();
+
+    // The shared dialogs.
+    //
+    // Busy indicator: true for one more outstanding request, false for one less. `type` (a message
+    // type, may be empty) only feeds log lines. The count never goes below 0.
+    void ShowBusyingUI(bool isshow, std::string_view type = {});
+    // The one-button box. The button text changes only when given; the action is replaced by the
+    // given one (cleared when none is given). The button hides the box, then runs the action.
+    void ShowTipsOneUI(std::string text, std::optional<std::string> btntext = std::nullopt,
+                       std::function<void()> btnaction = nullptr);
+
+    // The screen table (41 entries; tipspop and shortage have none) and the layer order.
+    const std::map<UIType, UIInfo>& ScreenTable() const { return m_UIInfo; }
+    const std::map<std::string, int, std::less<>>& OrderDic() const { return m_OrderDic; }
+    // "Prefabs/UI/" + name + ".prefab" of a type with a table entry; empty otherwise.
+    std::string TemplatePath(UIType type) const;
 
 private:
     UIManager();
+
+    // Drops the entries of a table whose object is gone.
+    static void Purge(std::map<UIType, engine::Ref<engine::GameObject>>& table);
+    // Opens an ordinary screen: stretches it when asked, runs setUp, registers it under key.
+    void OpenScreen(UIType type, bool stretch, ObjectAction setUp = nullptr);
+    void OpenScreen(UIType type, UIType key, bool stretch, ObjectAction setUp);
+
+    std::map<std::string, int, std::less<>> m_OrderDic;
+    std::map<UIType, UIInfo> m_UIInfo;
+    std::map<UIType, engine::Ref<engine::GameObject>> m_CommonUIDic;
+    std::map<UIType, engine::Ref<engine::GameObject>> m_UnderUIDic;
+    UIType m_CurrentUI = UIType::tips;
 };

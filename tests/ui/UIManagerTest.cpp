@@ -1,86 +1,465 @@
+// The screen manager over a loader whose completions the test releases: the screen table, the
+// layers, the one-instance rule on arrival, the screen events, closing, and the screen service.
+#include <algorithm>
 #include <any>
+#include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+
+#include "ScreenTestSupport.h"
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
-#include "services/RecordingScreens.h"
+#include "foundation/ScreenService.h"
+#include "ui/ScreenServices.h"
 #include "ui/UIManager.h"
 
 namespace {
 
-// The manager forwards to the installed screen service: here the recording double.
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public ScreenTest {
 protected:
     UIManager& ui = UIManager::GetInstance();
-    RecordingScreens screens;
-    ScopedService<IScreenService> installed{screens};
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ui.ClearAllCommonUI();
+        ui.ClearAllUnderUseUI();
+        ui.SetCurrentUI(UIType::tips);
+    }
+
+    // The open screens: key -> object name.
+    std::map<UIType, std::string> Open() {
+        std::map<UIType, std::string> open;
+        for (int value = 0; value < UITypeCount; ++value) {
+            const auto type = static_cast<UIType>(value);
+            if (engine::GameObject* object = ui.GetUnderUI(type))
+                open[type] = object->Name();
+        }
+        return open;
+    }
+    // The live children of a layer after the frame's destroys.
+    std::vector<std::string> LayerChildren(const char* order) {
+        std::vector<std::string> names;
+        engine::Transform* layer = m_Canvas->GetTransform().Find(order);
+        if (layer == nullptr)
+            return names;
+        for (std::size_t i = 0; i < layer->ChildCount(); ++i)
+            names.push_back(layer->GetChild(i)->GetGameObject().Name());
+        return names;
+    }
+    void Show(UIType type, std::any payload = {}) {
+        EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, type, payload);
+    }
+    void Hide(UIType type) { EventsDispatcher::TriggerEvent(NormalEvent::HideUI, type); }
 };
 
-}  // namespace
-
-TEST_F(UIManagerTest, ScreenEventsReachTheManager) {
-    EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, UIType::chat, std::any(std::int64_t{1001}));
-    EventsDispatcher::TriggerEvent(NormalEvent::HideUI, UIType::sharetips);
-    ASSERT_EQ(screens.Calls.size(), 2u);
-    EXPECT_EQ(screens.Calls[0].Op, "ShowUI");
-    EXPECT_EQ(screens.Calls[0].Type, UIType::chat);
-    EXPECT_EQ(std::any_cast<std::int64_t>(screens.Calls[0].Param), 1001);
-    EXPECT_EQ(screens.Calls[1].Op, "HideUI");
-    EXPECT_EQ(screens.Calls[1].Type, UIType::sharetips);
-}
-
-TEST_F(UIManagerTest, TipsOneKeepsButtonTextAndReplacesTheAction) {
-    std::vector<std::string> pressed;
-    ui.ShowTipsOneUI("first", std::string("OK"), [&] { pressed.push_back("relogin"); });
-    ui.ShowTipsOneUI("网络异常，请重新登录！");
-    EXPECT_TRUE(screens.TipsOne().Visible);
-    EXPECT_EQ(screens.TipsOne().Text, "网络异常，请重新登录！");
-    EXPECT_EQ(screens.TipsOne().BtnText, "OK");
-    EXPECT_FALSE(screens.TipsOne().Action);  // a call without an action clears it
-    EXPECT_EQ(screens.LastCall("ShowTipsOneUI")->BtnText, std::nullopt);
-
-    ui.ShowTipsOneUI("系统异常", std::nullopt, [&] {
-        EXPECT_FALSE(screens.TipsOne().Visible);  // hidden before the action runs
-        pressed.push_back("action");
-    });
-    screens.PressTipsOneButton();
-    EXPECT_EQ(pressed, (std::vector<std::string>{"action"}));
-    EXPECT_EQ(screens.CallCount("ShowTipsOneUI"), 3u);
-}
-
-TEST_F(UIManagerTest, OtherServicesAreRecordedWithTheirArguments) {
-    int ran = 0;
-    ui.ShowBusyingUI(true, "getuser");
-    ui.ShowBusyingUI(false);
-    ui.LoadingLoginUI([&] { ++ran; });
-    ui.ShowMainUI();
-    ui.ShowNoticeUI();
-    ui.RemoveAllUI();
-    screens.SetCurrentUI(UIType::login);
-
-    std::vector<std::string> ops;
-    for (const UICall& call : screens.Calls) {
-        ops.push_back(call.Op);
+TEST_F(UIManagerTest, TheScreenTableNamesEveryTemplateAndLayer) {
+    struct Entry {
+        UIType type;
+        const char* path;
+        const char* layer;
+    };
+    const std::vector<Entry> table = {
+        {UIType::tips, "Prefabs/UI/Common/TipsUI.prefab", "topside"},
+        {UIType::tipsone, "Prefabs/UI/Common/TipsOneUI.prefab", "warn"},
+        {UIType::tipstwo, "Prefabs/UI/Common/TipsTwoUI.prefab", "warn"},
+        {UIType::toast, "Prefabs/UI/UserInfo/toast.prefab", "topside"},
+        {UIType::notification, "Prefabs/UI/Common/Notification.prefab", "topside"},
+        {UIType::busying, "Prefabs/UI/Busying/BusyingUI.prefab", "topside"},
+        {UIType::loading, "Prefabs/UI/Load/Loading.prefab", "loading"},
+        {UIType::login, "Prefabs/UI/Login/LoginUI.prefab", "normal"},
+        {UIType::touchlayer, "Prefabs/UI/TouchLayer.prefab", "normal"},
+        {UIType::main, "Prefabs/UI/MainUI.prefab", "normal"},
+        {UIType::setting, "Prefabs/UI/Setting/SettingUI.prefab", "normal"},
+        {UIType::rank, "Prefabs/UI/Rank/RankUI.prefab", "normal"},
+        {UIType::notice, "Prefabs/UI/Notice/NoticeUI.prefab", "loading"},
+        {UIType::userinfo, "Prefabs/UI/UserInfo/UserInfoUI.prefab", "normal"},
+        {UIType::signin, "Prefabs/UI/SignIn/SignInOfWeekUI.prefab", "normal"},
+        {UIType::wishing, "Prefabs/UI/Wishing/WishingUI.prefab", "normal"},
+        {UIType::email, "Prefabs/UI/Email/EmailUI.prefab", "normal"},
+        {UIType::recharge, "Prefabs/UI/FirstRecharge/FirstRechargeUI.prefab", "normal"},
+        {UIType::firstsale, "Prefabs/UI/FirstSale/FirstSaleUI.prefab", "normal"},
+        {UIType::fastfightui, "Prefabs/UI/FightUI/FastFightUI.prefab", "normal"},
+        {UIType::actorinfo, "Prefabs/UI/FightUI/InfoPanel.prefab", "actorinfo"},
+        {UIType::fightresult, "Prefabs/UI/FightUI/FastResultUI.prefab", "normal"},
+        {UIType::timeresult, "Prefabs/UI/FightUI/FightTimeModeUI.prefab", "normal"},
+        {UIType::finalrank, "Prefabs/UI/FightUI/FinalRankUI.prefab", "popup"},
+        {UIType::danui, "Prefabs/UI/FightUI/DanUI.prefab", "popup"},
+        {UIType::shop, "Prefabs/UI/Shop/ShopUI.prefab", "normal"},
+        {UIType::pack, "Prefabs/UI/Pack/PackUI.prefab", "normal"},
+        {UIType::social, "Prefabs/UI/Social/SocialUI.prefab", "normal"},
+        {UIType::purchase, "Prefabs/UI/Shop/PurchaseUI.prefab", "normal"},
+        {UIType::coin, "Prefabs/UI/Shop/PurchaseUI.prefab", "normal"},
+        {UIType::diamondbar, "Prefabs/UI/Shop/DiamondBar.prefab", "normal"},
+        {UIType::update, "Prefabs/UI/Update/UpdateUI.prefab", "normal"},
+        {UIType::minichat, "Prefabs/UI/Chat/MiniChatUI.prefab", "normal"},
+        {UIType::chat, "Prefabs/UI/Chat/ChatUI.prefab", "normal"},
+        {UIType::treasure, "Prefabs/UI/Treasure/TreasureUI.prefab", "normal"},
+        {UIType::obtain, "Prefabs/UI/SignIn/Obtain.prefab", "normal"},
+        {UIType::guide, "Prefabs/UI/Guide/GuideUI.prefab", "normal"},
+        {UIType::desciption, "Prefabs/UI/Description/DescriptionUI.prefab", "normal"},
+        {UIType::danreward, "Prefabs/UI/Rank/RankRewardUI.prefab", "normal"},
+        {UIType::share, "Prefabs/UI/Share/ShareUI.prefab", "popup"},
+        {UIType::sharetips, "Prefabs/UI/Share/ShareTipsUI.prefab", "popup"},
+    };
+    ASSERT_EQ(ui.ScreenTable().size(), 41u);
+    EXPECT_FALSE(ui.ScreenTable().contains(UIType::tipspop));
+    EXPECT_FALSE(ui.ScreenTable().contains(UIType::shortage));
+    m_Loader.Synchronous = true;
+    for (const Entry& e : table) {
+        SCOPED_TRACE(e.path);
+        EXPECT_EQ(ui.TemplatePath(e.type), e.path);
+        EXPECT_EQ(ui.ScreenTable().at(e.type).order, e.layer);
+        // The arrival goes into the table's layer.
+        engine::GameObject* arrived = nullptr;
+        ui.CreateUIByName(e.type, [&](engine::GameObject* o) { arrived = o; });
+        ASSERT_NE(arrived, nullptr);
+        ASSERT_NE(arrived->Parent(), nullptr);
+        EXPECT_EQ(arrived->Parent()->Name(), e.layer);
+        EXPECT_EQ(arrived->Parent()->Parent(), &m_Canvas->GetGameObject());
+        engine::Object::Destroy(arrived);
     }
-    EXPECT_EQ(ops, (std::vector<std::string>{"ShowBusyingUI", "ShowBusyingUI", "LoadingLoginUI", "ShowMainUI",
-                                             "ShowNoticeUI", "RemoveAllUI"}));
-    EXPECT_TRUE(screens.Calls[0].IsShow);
-    EXPECT_EQ(screens.Calls[0].Text, "getuser");
-    EXPECT_FALSE(screens.Calls[1].IsShow);
-    screens.LastCall("LoadingLoginUI")->Action();
-    EXPECT_EQ(ran, 1);
-    EXPECT_FALSE(screens.LastCall("ShowMainUI")->Action);
-    EXPECT_EQ(ui.CurrentUI(), UIType::login);
+    EXPECT_EQ(m_Loader.Requested.back(), "Prefabs/UI/Share/ShareTipsUI.prefab");
+    EXPECT_EQ(ui.TemplatePath(UIType::tipspop), "");
 }
 
-// Last in this file: Clear removes the manager's listeners for the rest of the run.
+TEST_F(UIManagerTest, LayersCreatedInAnyOrderEndAscendingAndCoverTheCanvas) {
+    const std::vector<std::string> ascending = {"actorinfo", "normal", "popup", "loading", "warn", "topside"};
+    std::mt19937 random(20);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::string> order = ascending;
+        std::shuffle(order.begin(), order.end(), random);
+        SCOPED_TRACE(fmt::format("{}", fmt::join(order, " ")));
+        // Another object of the canvas stays where it is relative to the layers' order.
+        engine::GameObject* other = engine::GameObject::Create("Other", &m_Canvas->GetTransform());
+        for (const std::string& name : order)
+            ASSERT_NE(ui.GetUILayer(name), nullptr);
+        std::vector<std::string> layers;
+        for (const std::string& name : CanvasChildren())
+            if (name != "Other")
+                layers.push_back(name);
+        EXPECT_EQ(layers, ascending);
+        // A second request finds the layer instead of making another.
+        EXPECT_EQ(ui.GetUILayer("warn"), &m_Canvas->GetTransform().Find("warn")->GetGameObject());
+        const std::vector<std::string> children = CanvasChildren();
+        EXPECT_EQ(std::count(children.begin(), children.end(), "warn"), 1);
+        for (const std::string& name : ascending) {
+            engine::GameObject* layer = ui.GetUILayer(name);
+            engine::RectTransform* rect = engine::GetRectTransform(*layer);
+            ASSERT_NE(rect, nullptr);
+            EXPECT_EQ(rect->AnchorMin(), (engine::Vector2{0, 0}));
+            EXPECT_EQ(rect->AnchorMax(), (engine::Vector2{1, 1}));
+            EXPECT_EQ(rect->Size(), (engine::Vector2{1280, 720}));
+            EXPECT_EQ(rect->AnchoredPosition3D().z, static_cast<float>(ui.OrderDic().at(name)));
+            EXPECT_EQ(layer->Layer(), engine::Layers::NameToLayer("UI"));
+        }
+        for (const std::string& name : ascending)
+            engine::Object::Destroy(ui.GetUILayer(name));
+        engine::Object::Destroy(other);
+        Tick();
+    }
+    EXPECT_EQ(ui.GetUILayer("nolayer"), nullptr);
+}
+
+TEST_F(UIManagerTest, OpenArriveAndCloseOrderings) {
+    using Steps = std::function<void()>;
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::map<UIType, std::string> open;  // what stays open, key -> object name
+        std::size_t loads;                   // templates requested
+        UIType current;                      // CurrentUI afterwards
+    };
+    const auto release = [this] { m_Loader.ReleaseAll(); };
+    const std::vector<Case> cases = {
+        {"two shop requests before arrival give one screen",
+         [&] {
+             Show(UIType::shop);
+             Show(UIType::shop);
+             release();
+         },
+         {{UIType::shop, "ShopUI(Clone)"}},
+         2,
+         UIType::shop},
+        {"the later request arriving first is the one kept",
+         [&] {
+             Show(UIType::shop);
+             Show(UIType::shop);
+             m_Loader.Release(1);
+             m_Loader.Release(0);
+         },
+         {{UIType::shop, "ShopUI(Clone)"}},
+         2,
+         UIType::shop},
+        {"coin while purchase is open keeps the open window",
+         [&] {
+             Show(UIType::purchase);
+             release();
+             Show(UIType::coin);
+             release();
+         },
+         {{UIType::purchase, "PurchaseUI(Clone)"}},
+         2,
+         UIType::coin},
+        {"coin is held under purchase and closed by HideUI(purchase)",
+         [&] {
+             Show(UIType::coin);
+             release();
+             EXPECT_EQ(ui.GetUnderUI(UIType::coin), nullptr);
+             EXPECT_NE(ui.GetUnderUI(UIType::purchase), nullptr);
+             Hide(UIType::purchase);
+         },
+         {},
+         1,
+         UIType::coin},
+        {"HideUI of a type that is not open closes nothing",
+         [&] {
+             Show(UIType::shop);
+             release();
+             Hide(UIType::setting);
+             Hide(UIType::toast);
+             Hide(UIType::busying);
+             Hide(UIType::tipspop);
+         },
+         {{UIType::shop, "ShopUI(Clone)"}},
+         1,
+         UIType::shop},
+        {"HideUI before arrival closes nothing; the arrival stays",
+         [&] {
+             Show(UIType::pack);
+             Hide(UIType::pack);
+             release();
+         },
+         {{UIType::pack, "PackUI(Clone)"}},
+         1,
+         UIType::pack},
+        {"the main screen closes every other screen",
+         [&] {
+             Show(UIType::shop);
+             Show(UIType::setting);
+             release();
+             Show(UIType::main);
+             release();
+         },
+         {{UIType::main, "MainUI(Clone)"}},
+         3,
+         UIType::main},
+        {"the login screen closes every other screen, also one arriving before it",
+         [&] {
+             Show(UIType::social);
+             Show(UIType::login);
+             release();
+         },
+         {{UIType::login, "LoginUI(Clone)"}},
+         2,
+         UIType::login},
+        {"a screen arriving after the main screen stays",
+         [&] {
+             Show(UIType::main);
+             Show(UIType::rank);
+             release();
+         },
+         {{UIType::main, "MainUI(Clone)"}, {UIType::rank, "RankUI(Clone)"}},
+         2,
+         UIType::rank},
+        {"screens the event does not open only change CurrentUI",
+         [&] {
+             Show(UIType::obtain);
+             Show(UIType::fastfightui);
+             Show(UIType::touchlayer);
+         },
+         {},
+         0,
+         UIType::touchlayer},
+        {"dialogs and screens of other layers leave CurrentUI",
+         [&] {
+             Show(UIType::setting);
+             Show(UIType::notice);
+             Show(UIType::share);
+             Show(UIType::tipsone);
+             release();
+         },
+         {{UIType::setting, "SettingUI(Clone)"},
+          {UIType::notice, "NoticeUI(Clone)"},
+          {UIType::share, "ShareUI(Clone)"}},
+         3,
+         UIType::setting},
+        {"tipspop and shortage have no screen: ignored",
+         [&] {
+             Show(UIType::tipspop);
+             Show(UIType::shortage);
+         },
+         {},
+         0,
+         UIType::tips},
+        {"a screen destroyed by other means opens again",
+         [&] {
+             Show(UIType::email);
+             release();
+             engine::Object::Destroy(ui.GetUnderUI(UIType::email));
+             Tick();
+             Show(UIType::email);
+             release();
+         },
+         {{UIType::email, "EmailUI(Clone)"}},
+         2,
+         UIType::email},
+        {"a missing template opens nothing and a later one still opens",
+         [&] {
+             m_Loader.Missing.insert("Prefabs/UI/Treasure/TreasureUI.prefab");
+             Show(UIType::treasure);
+             release();
+             m_Loader.Missing.clear();
+             Show(UIType::treasure);
+             release();
+         },
+         {{UIType::treasure, "TreasureUI(Clone)"}},
+         2,
+         UIType::treasure},
+        {"RemoveAllUI keeps loading; the main screen then closes it",
+         [&] {
+             ui.ShowLoadingUI();
+             Show(UIType::shop);
+             Show(UIType::minichat);
+             release();
+             ui.RemoveAllUI();
+             EXPECT_EQ(Open(), (std::map<UIType, std::string>{{UIType::loading, "Loading(Clone)"}}));
+             ui.ShowMainUI();
+             release();
+         },
+         {{UIType::main, "MainUI(Clone)"}},
+         4,
+         UIType::minichat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.ClearAllUnderUseUI();
+        ui.SetCurrentUI(UIType::tips);
+        Tick();
+        m_Loader.Requested.clear();
+        c.steps();
+        Tick();  // the frame's destroys
+        EXPECT_EQ(Open(), c.open);
+        EXPECT_EQ(m_Loader.Requested.size(), c.loads);
+        EXPECT_EQ(ui.CurrentUI(), c.current);
+        EXPECT_EQ(m_Loader.PendingCount(), 0u);
+        // Nothing but the open screens is left in the normal layer.
+        std::size_t normal = 0;
+        for (const auto& [type, name] : c.open)
+            normal += ui.ScreenTable().at(type).order == std::string("normal") ? 1 : 0;
+        EXPECT_EQ(LayerChildren("normal").size(), normal);
+    }
+}
+
+TEST_F(UIManagerTest, ArrivalsArePlacedAtTheLayersOriginAndStretchedAsTheirTypeAsks) {
+    m_Loader.Synchronous = true;
+    int ran = 0;
+    ui.ShowMainUI([&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "the action runs once the screen is up";
+    engine::GameObject* main = ui.GetUnderUI(UIType::main);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(engine::GetRectTransform(*main)->OffsetMin(), (engine::Vector2{0, 0}));
+    EXPECT_EQ(engine::GetRectTransform(*main)->OffsetMax(), (engine::Vector2{0, 0}));
+    EXPECT_EQ(main->GetTransform().LocalScale(), (engine::Vector3{1, 1, 1}));
+
+    // A second main screen is dropped on arrival: its action does not run.
+    ui.ShowMainUI([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+
+    ui.ShowFirstSale();  // registered only: the template's own offsets stay
+    engine::GameObject* sale = ui.GetUnderUI(UIType::firstsale);
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(engine::GetRectTransform(*sale)->OffsetMax(), (engine::Vector2{5, 5}));
+
+    ui.ShowMiniChatUI();
+    EXPECT_EQ(engine::GetRectTransform(*ui.GetUnderUI(UIType::minichat))->AnchoredPosition(),
+              (engine::Vector2{0, 0}));
+    ui.ShowDiamondBar(UIType::shop);
+    EXPECT_NE(ui.GetUnderUI(UIType::diamondbar), nullptr);
+}
+
+TEST_F(UIManagerTest, ScreenPayloadsAreCheckedAndAWrongOneOpensNothing) {
+    struct Case {
+        UIType type;
+        std::any payload;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {UIType::chat, std::any(), true},
+        {UIType::chat, std::any(std::int64_t{1001}), true},
+        {UIType::chat, std::any(std::string("1001")), false},
+        {UIType::userinfo, std::any(), true},
+        {UIType::userinfo, std::any(std::string("rankui")), true},
+        {UIType::userinfo, std::any(7), false},
+        {UIType::diamondbar, std::any(UIType::shop), true},
+        {UIType::diamondbar, std::any(), false},
+        {UIType::diamondbar, std::any(26), false},
+    };
+    m_Loader.Synchronous = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        ui.ClearAllUnderUseUI();
+        engine::LogCapture log;
+        Show(c.type, c.payload);
+        EXPECT_EQ(ui.GetUnderUI(c.type) != nullptr, c.opens);
+        EXPECT_EQ(log.Contains(engine::LogLevel::Error, "payload"), !c.opens);
+    }
+}
+
+TEST_F(UIManagerTest, WithoutARootCanvasTheArrivalIsLoggedAndDestroyed) {
+    Show(UIType::shop);
+    engine::Ref<engine::GameObject> canvas(&m_Canvas->GetGameObject());
+    engine::Object::Destroy(canvas.Get());
+    Tick();
+    ASSERT_FALSE(canvas);
+    engine::LogCapture log;
+    m_Loader.ReleaseAll();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Prefabs/UI/Shop/ShopUI.prefab"));
+    EXPECT_EQ(ui.GetUnderUI(UIType::shop), nullptr);
+    Tick();
+    EXPECT_EQ(engine::GameObject::Find("ShopUI(Clone)"), nullptr);
+}
+
+TEST_F(UIManagerTest, TheScreenServiceReachesTheManager) {
+    IScreenService* before = ScreenService::Install(nullptr);
+    InstallScreenServices();
+    IScreenService& service = ScreenService::Get();
+    m_Loader.Synchronous = true;
+    int ran = 0;
+    service.LoadingLoginUI([&] { ++ran; });
+    EXPECT_EQ(ran, 1);
+    EXPECT_NE(ui.GetUnderUI(UIType::login), nullptr);
+    service.ShowUI(UIType::setting, {});
+    EXPECT_EQ(service.CurrentUI(), UIType::setting);
+    service.ShowNoticeUI();
+    EXPECT_NE(ui.GetUnderUI(UIType::notice), nullptr);
+    service.HideUI(UIType::setting);
+    EXPECT_EQ(ui.GetUnderUI(UIType::setting), nullptr);
+    service.ShowMainUI(nullptr);
+    EXPECT_EQ(Open(), (std::map<UIType, std::string>{{UIType::main, "MainUI(Clone)"}}));
+    service.RemoveAllUI();
+    EXPECT_TRUE(Open().empty());
+    ScreenService::Install(before);
+}
+
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
     ui.Clear();
-    EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, UIType::shop, std::any());
-    EXPECT_EQ(screens.CallCount("ShowUI"), 0u);
     EXPECT_EQ(EventsDispatcher::ListenerCount("ShowUI"), 0u);
     EXPECT_EQ(EventsDispatcher::ListenerCount("HideUI"), 0u);
+    Show(UIType::shop);
+    EXPECT_TRUE(m_Loader.Requested.empty());
+    // Back for the other tests of the run.
+    EventsDispatcher::AddEventListener(NormalEvent::ShowUI, EventListener(&ui, &UIManager::ShowUI));
+    EventsDispatcher::AddEventListener(NormalEvent::HideUI, EventListener(&ui, &UIManager::HideUI));
 }
+
+}  // namespace
