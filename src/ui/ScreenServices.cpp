@@ -1,6 +1,7 @@
 #include "ui/ScreenServices.h"
 
 #include "foundation/ScreenService.h"
+#include "ui/Dialogs.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -33,6 +34,7 @@ public:
 
 void InstallScreenServices() {
     static Screens screens;
+    RegisterDialogComponents();
     UIManager::GetInstance();  // "ShowUI" and "HideUI" reach the manager from now on
     ScreenService::Install(&screens);
 }

@@ -5,6 +5,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -13,7 +14,7 @@
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
-#include "foundation/ScreenService.h"
+#include "ui/Dialogs.h"
 
 namespace {
 
@@ -140,43 +141,48 @@ engine::GameObject* UIManager::GetUILayer(std::string_view order) {
     return layer;
 }
 
-void UIManager::CreateUIByName(UIType type, ObjectAction action) {
+void UIManager::CreateUIByName(UIType type, ObjectAction action, std::function<void()> failed) {
     const auto entry = m_UIInfo.find(type);
     if (entry == m_UIInfo.end()) {
         engine::Log::Error(fmt::format("UIManager: the screen type {} has no template", TypeValue(type)));
+        if (failed)
+            failed();
         return;
     }
     engine::Ref<engine::GameObject> layer = GetUILayer(entry->second.order);
     const std::string order = entry->second.order;
     const std::string path = TemplatePath(type);
     const UIType key = type == UIType::coin ? UIType::purchase : type;
-    LoadManager::CreateInstanceAutoRelease(path, [this, key, layer, order, path, action = std::move(action)](
-                                                     engine::GameObject* object) mutable {
-        if (object == nullptr) {
-            engine::Log::Error(fmt::format("UIManager: no screen arrived for {}", path));
-            return;
-        }
-        Purge(m_UnderUIDic);
-        Purge(m_CommonUIDic);
-        if (m_UnderUIDic.contains(key) || m_CommonUIDic.contains(key)) {
-            engine::Object::Destroy(object);
-            return;
-        }
-        if (!layer)
-            layer = GetUILayer(order);  // the canvas or the layer went away while it loaded
-        if (!layer) {
-            engine::Log::Error(
-                fmt::format("UIManager: {} arrived without a layer to go into; destroyed", path));
-            engine::Object::Destroy(object);
-            return;
-        }
-        engine::Transform& transform = object->GetTransform();
-        transform.SetParent(&layer->GetTransform(), false);
-        transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
-        transform.SetLocalScale({1.0f, 1.0f, 1.0f});
-        if (action)
-            action(object);
-    });
+    LoadManager::CreateInstanceAutoRelease(
+        path, [this, key, layer, order, path, action = std::move(action),
+               failed = std::move(failed)](engine::GameObject* object) mutable {
+            if (object == nullptr) {
+                engine::Log::Error(fmt::format("UIManager: no screen arrived for {}", path));
+                if (failed)
+                    failed();
+                return;
+            }
+            Purge(m_UnderUIDic);
+            Purge(m_CommonUIDic);
+            if (m_UnderUIDic.contains(key) || m_CommonUIDic.contains(key)) {
+                engine::Object::Destroy(object);
+                return;
+            }
+            if (!layer)
+                layer = GetUILayer(order);  // the canvas or the layer went away while it loaded
+            if (!layer) {
+                engine::Log::Error(
+                    fmt::format("UIManager: {} arrived without a layer to go into; destroyed", path));
+                engine::Object::Destroy(object);
+                return;
+            }
+            engine::Transform& transform = object->GetTransform();
+            transform.SetParent(&layer->GetTransform(), false);
+            transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+            transform.SetLocalScale({1.0f, 1.0f, 1.0f});
+            if (action)
+                action(object);
+        });
 }
 
 void UIManager::GetCommonUI(UIType type, ObjectAction action) {
@@ -186,11 +192,24 @@ void UIManager::GetCommonUI(UIType type, ObjectAction action) {
             action(held->second.Get());
         return;
     }
-    CreateUIByName(type, [this, type, action = std::move(action)](engine::GameObject* object) {
-        m_CommonUIDic[type] = object;
-        if (action)
-            action(object);
-    });
+    if (const auto loading = m_PendingCommon.find(type); loading != m_PendingCommon.end()) {
+        loading->second.push_back(std::move(action));
+        return;
+    }
+    m_PendingCommon[type].push_back(std::move(action));
+    CreateUIByName(
+        type,
+        [this, type](engine::GameObject* object) {
+            m_CommonUIDic[type] = object;
+            const std::vector<ObjectAction> waiting = std::move(m_PendingCommon[type]);
+            m_PendingCommon.erase(type);
+            engine::Ref<engine::GameObject> dialog(object);
+            for (const ObjectAction& run : waiting) {
+                if (run && dialog)
+                    run(dialog.Get());
+            }
+        },
+        [this, type] { m_PendingCommon.erase(type); });
 }
 
 engine::GameObject* UIManager::VerifyCommonUI(UIType type) {
@@ -532,12 +551,108 @@ void UIManager::ShowShareTips() {
     OpenScreen(UIType::sharetips, false);
 }
 
-// The dialogs follow; until then the fallback answers them.
-void UIManager::ShowBusyingUI(bool isshow, std::string_view type) {
-    IScreenService::Fallback().ShowBusyingUI(isshow, type);
+void UIManager::ShowTipsUI(std::string text) {
+    GetCommonUI(UIType::tips, [text = std::move(text)](engine::GameObject* dialog) {
+        dialog->SetActive(true);
+        if (auto* tips = dialog->GetComponent<TipsController>(); tips && tips->m_Text)
+            tips->m_Text->SetText(text);
+    });
+}
+
+void UIManager::ShowToastUI(std::string str, engine::Transform* trans) {
+    (void)trans;
+    GetCommonUI(UIType::toast, [str = std::move(str)](engine::GameObject* dialog) {
+        dialog->SetActive(true);
+        if (engine::RectTransform* rect = engine::GetRectTransform(*dialog))
+            rect->SetSizeDelta({24.0f * static_cast<float>(engine::Utf16Length(str)) + 45.0f, 45.0f});
+        if (auto* tips = dialog->GetComponent<TipsController>(); tips && tips->m_Text)
+            tips->m_Text->SetText(str);
+    });
 }
 
 void UIManager::ShowTipsOneUI(std::string text, std::optional<std::string> btntext,
                               std::function<void()> btnaction) {
-    IScreenService::Fallback().ShowTipsOneUI(std::move(text), std::move(btntext), std::move(btnaction));
+    GetCommonUI(UIType::tipsone, [text = std::move(text), btntext = std::move(btntext),
+                                  btnaction = std::move(btnaction)](engine::GameObject* dialog) {
+        dialog->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        dialog->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        dialog->SetActive(true);
+        auto* box = dialog->GetComponent<TipsOneController>();
+        if (box == nullptr) {
+            engine::Log::Error("ShowTipsOneUI: the box has no TipsOneController");
+            return;
+        }
+        if (box->m_ShowText)
+            box->m_ShowText->SetText(text);
+        if (btntext && box->m_BtnText)
+            box->m_BtnText->SetText(*btntext);
+        box->m_BtnAction = btnaction;
+    });
+}
+
+void UIManager::ShowTipsTwoUi(std::string text, std::string ltext, std::function<void()> laction,
+                              std::string rtext, std::function<void()> raction) {
+    GetCommonUI(UIType::tipstwo,
+                [text = std::move(text), ltext = std::move(ltext), laction = std::move(laction),
+                 rtext = std::move(rtext), raction = std::move(raction)](engine::GameObject* dialog) {
+                    dialog->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+                    dialog->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+                    dialog->SetActive(true);
+                    auto* box = dialog->GetComponent<TipsTwoController>();
+                    if (box == nullptr) {
+                        engine::Log::Error("ShowTipsTwoUi: the box has no TipsTwoController");
+                        return;
+                    }
+                    if (box->m_ShowText)
+                        box->m_ShowText->SetText(text);
+                    if (box->m_LfBtnText)
+                        box->m_LfBtnText->SetText(ltext);
+                    if (box->m_RtBtnText)
+                        box->m_RtBtnText->SetText(rtext);
+                    box->LeftBtnClick = laction;
+                    box->RightBtnClick = raction;
+                });
+}
+
+void UIManager::ShowBusyingUI(bool isshow, std::string_view type) {
+    if (!isshow) {
+        if (--busyconference > 0)
+            return;
+        busyconference = 0;
+        if (engine::GameObject* indicator = VerifyCommonUI(UIType::busying))
+            indicator->SetActive(false);
+        return;
+    }
+    ++busyconference;
+    if (isBusying)
+        return;  // its template is loading: only counted
+    engine::Log::Info(fmt::format("eeeeeeeeeeeeeeeeeeeeee={}", type));
+    Purge(m_CommonUIDic);
+    engine::GameObject* indicator = VerifyCommonUI(UIType::busying);
+    if (indicator == nullptr) {
+        isBusying = true;
+        engine::Log::Info(fmt::format("ddddddddddddddddddd={}", type));
+        CreateUIByName(
+            UIType::busying,
+            [this, name = std::string(type)](engine::GameObject* arrived) {
+                engine::Log::Info(fmt::format("aaaaaaaaaaaaaaaaaaaaaaaaaaaaa={}", name));
+                isBusying = false;
+                StretchOffsets(*arrived);
+                if (busyconference <= 0)
+                    arrived->SetActive(false);  // every request was answered while it loaded
+                m_CommonUIDic[UIType::busying] = arrived;
+            },
+            [this] { isBusying = false; });
+        return;
+    }
+    // A show on an existing indicator leaves the count as it was.
+    if (--busyconference > 0)
+        return;
+    busyconference = 0;
+    indicator->SetActive(true);
+}
+
+void UIManager::BusyingClosedItself() {
+    m_CommonUIDic.erase(UIType::busying);
+    ShowBusyingUI(false);
 }

@@ -72,10 +72,12 @@ public:
 
     // Loads the type's template into its layer; on arrival (one-instance rule passed) places it
     // under the layer at position 0, scale 1, and runs action on it. A missing template, a missing
-    // root canvas or a type without table entry is logged; the action does not run then.
-    void CreateUIByName(UIType type, ObjectAction action);
+    // root canvas or a type without table entry is logged; the action does not run then, failed
+    // (when given) does instead. An arrival dropped by the one-instance rule runs neither.
+    void CreateUIByName(UIType type, ObjectAction action, std::function<void()> failed = nullptr);
     // A reusable dialog: the live one held for the type at once, otherwise loaded, held and then
-    // handed to action (when given).
+    // handed to action (when given). Requests made while its template loads wait for that one load
+    // and are handed the one dialog in request order.
     void GetCommonUI(UIType type, ObjectAction action);
     // The live reusable dialog of the type, or none.
     engine::GameObject* VerifyCommonUI(UIType type);
@@ -131,15 +133,31 @@ public:
     void ShowShare();
     void ShowShareTips();
 
-    // The shared dialogs.
+    // The shared dialogs (components in ui/Dialogs.h).
     //
-    // Busy indicator: true for one more outstanding request, false for one less. `type` (a message
-    // type, may be empty) only feeds log lines. The count never goes below 0.
-    void ShowBusyingUI(bool isshow, std::string_view type = {});
+    // The rising tips text; shown again while it rises, only the text changes.
+    void ShowTipsUI(std::string text);
+    // The toast: 24 x L + 45 by 45 canvas pixels for L UTF-16 units of str; rises like the tips.
+    // trans is not used.
+    void ShowToastUI(std::string str, engine::Transform* trans = nullptr);
     // The one-button box. The button text changes only when given; the action is replaced by the
     // given one (cleared when none is given). The button hides the box, then runs the action.
     void ShowTipsOneUI(std::string text, std::optional<std::string> btntext = std::nullopt,
                        std::function<void()> btnaction = nullptr);
+    // The two-button box: texts and actions replaced in place; each button hides the box, then
+    // runs its action (none: it only closes).
+    void ShowTipsTwoUi(std::string text, std::string ltext, std::function<void()> laction, std::string rtext,
+                       std::function<void()> raction);
+    // Busy indicator: true for one more outstanding request, false for one less. `type` (a message
+    // type, may be empty) only feeds log lines. Requests made before the indicator first exists
+    // are counted one by one; once it exists a show makes it visible with the count left as it
+    // was. The count never goes below 0.
+    void ShowBusyingUI(bool isshow, std::string_view type = {});
+    // The indicator destroyed itself after its safety wait: forgotten (a later show loads a new
+    // one), and counted as one hide.
+    void BusyingClosedItself();
+    int BusyCount() const { return busyconference; }
+    bool BusyLoading() const { return isBusying; }
 
     // The screen table (41 entries; tipspop and shortage have none) and the layer order.
     const std::map<UIType, UIInfo>& ScreenTable() const { return m_UIInfo; }
@@ -161,4 +179,8 @@ private:
     std::map<UIType, engine::Ref<engine::GameObject>> m_CommonUIDic;
     std::map<UIType, engine::Ref<engine::GameObject>> m_UnderUIDic;
     UIType m_CurrentUI = UIType::tips;
+    // Requests for a reusable dialog whose template is loading, per type, in request order.
+    std::map<UIType, std::vector<ObjectAction>> m_PendingCommon;
+    bool isBusying = false;  // the indicator's template is loading
+    int busyconference = 0;  // the busy count
 };
