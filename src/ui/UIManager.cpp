@@ -656,3 +656,71 @@ void UIManager::BusyingClosedItself() {
     m_CommonUIDic.erase(UIType::busying);
     ShowBusyingUI(false);
 }
+
+void UIManager::GetActorInfoPanel(std::int64_t uid, ObjectAction action, bool create) {
+    if (const auto held = m_ActorInfoUI.find(uid); held != m_ActorInfoUI.end()) {
+        if (engine::GameObject* panel = held->second.Get()) {
+            if (action)
+                action(panel);
+            return;
+        }
+        m_ActorInfoUI.erase(held);  // its panel went away by other means
+    }
+    if (const auto loading = m_PanelLoads.find(uid); loading != m_PanelLoads.end()) {
+        loading->second.waiting.push_back(std::move(action));
+        return;
+    }
+    if (!create) {
+        if (action)
+            action(nullptr);
+        return;
+    }
+    const std::uint64_t id = ++m_NextPanelLoad;
+    m_PanelLoads[uid] = PanelLoad{id, {std::move(action)}};
+    const auto finished = [this, uid, id]() -> std::optional<std::vector<ObjectAction>> {
+        const auto load = m_PanelLoads.find(uid);
+        if (load == m_PanelLoads.end() || load->second.id != id)
+            return std::nullopt;  // removed while it loaded
+        std::vector<ObjectAction> waiting = std::move(load->second.waiting);
+        m_PanelLoads.erase(load);
+        return waiting;
+    };
+    CreateUIByName(
+        UIType::actorinfo,
+        [this, uid, finished](engine::GameObject* panel) {
+            std::optional<std::vector<ObjectAction>> waiting = finished();
+            if (!waiting) {
+                engine::Object::Destroy(panel);
+                return;
+            }
+            m_ActorInfoUI[uid] = panel;
+            engine::Ref<engine::GameObject> held(panel);
+            for (const ObjectAction& run : *waiting) {
+                if (run && held)
+                    run(held.Get());
+            }
+        },
+        [finished] { finished(); });
+}
+
+void UIManager::RemoveActorInfoPanel(std::int64_t uid) {
+    m_PanelLoads.erase(uid);
+    const auto held = m_ActorInfoUI.find(uid);
+    if (held == m_ActorInfoUI.end())
+        return;
+    engine::Object::Destroy(held->second.Get());
+    m_ActorInfoUI.erase(held);
+}
+
+void UIManager::RemoveAllActorInfoPanel() {
+    m_PanelLoads.clear();
+    for (auto& [uid, panel] : m_ActorInfoUI)
+        engine::Object::Destroy(panel.Get());
+    m_ActorInfoUI.clear();
+}
+
+void UIManager::HideActorInfoUI(std::int64_t uid) {
+    const auto held = m_ActorInfoUI.find(uid);
+    if (held != m_ActorInfoUI.end() && held->second)
+        held->second->SetActive(false);
+}

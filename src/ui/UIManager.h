@@ -159,6 +159,22 @@ public:
     int BusyCount() const { return busyconference; }
     bool BusyLoading() const { return isBusying; }
 
+    // Battle info panels, one per actor uid (template "FightUI/InfoPanel", layer "actorinfo").
+    using ActorPanels = std::map<std::int64_t, engine::Ref<engine::GameObject>>;
+    ActorPanels& ActorInfoUI() { return m_ActorInfoUI; }
+    void SetActorInfoUI(ActorPanels panels) { m_ActorInfoUI = std::move(panels); }
+    // Hands the live panel of uid to action. Without one: with create false, action gets none;
+    // otherwise one panel is loaded for the uid (requests made while it loads wait for it and get
+    // the same panel, in order) and handed over on arrival. An entry whose panel is gone is
+    // dropped first.
+    void GetActorInfoPanel(std::int64_t uid, ObjectAction action, bool create = true);
+    // Destroys and forgets the uid's panel; a panel still loading for it is dropped on arrival.
+    void RemoveActorInfoPanel(std::int64_t uid);
+    // The same for every uid.
+    void RemoveAllActorInfoPanel();
+    // Deactivates the uid's panel; it stays for reuse.
+    void HideActorInfoUI(std::int64_t uid);
+
     // The screen table (41 entries; tipspop and shortage have none) and the layer order.
     const std::map<UIType, UIInfo>& ScreenTable() const { return m_UIInfo; }
     const std::map<std::string, int, std::less<>>& OrderDic() const { return m_OrderDic; }
@@ -181,6 +197,14 @@ private:
     UIType m_CurrentUI = UIType::tips;
     // Requests for a reusable dialog whose template is loading, per type, in request order.
     std::map<UIType, std::vector<ObjectAction>> m_PendingCommon;
+    ActorPanels m_ActorInfoUI;
+    // Panel loads under way per uid: the load's number and the requests waiting for it.
+    struct PanelLoad {
+        std::uint64_t id = 0;
+        std::vector<ObjectAction> waiting;
+    };
+    std::map<std::int64_t, PanelLoad> m_PanelLoads;
+    std::uint64_t m_NextPanelLoad = 0;
     bool isBusying = false;  // the indicator's template is loading
     int busyconference = 0;  // the busy count
 };

@@ -30,7 +30,7 @@ protected:
         ui.ClearAllUnderUseUI();
         while (ui.BusyCount() > 0)
             ui.ShowBusyingUI(false);
-        for (UIType type : {UIType::tipsone, UIType::tipstwo, UIType::toast, UIType::busying})
+        for (UIType type : {UIType::tips, UIType::tipsone, UIType::tipstwo, UIType::toast, UIType::busying})
             UseTemplate(ui.TemplatePath(type));
     }
 
@@ -104,6 +104,25 @@ TEST_F(DialogsTest, TheToastRisesAndHidesAndAReShowDoesNotRestartTheRise) {
     ui.ShowToastUI("again");
     Tick(1, 0.0f);
     EXPECT_EQ(rect->AnchoredPosition().y, -100.0f) << "a new showing starts low again";
+}
+
+TEST_F(DialogsTest, ASecondTipsTextReplacesTheFirstWithoutRestartingTheRise) {
+    m_Loader.Synchronous = true;
+    ui.ShowTipsUI("关注成功");
+    EXPECT_EQ(Dialog(UIType::tips)->Parent()->Name(), "topside");
+    EXPECT_EQ(TextOf(UIType::tips, "Text"), "关注成功");
+    Seconds(0.5f);
+    ui.ShowTipsUI("点赞+1");
+    EXPECT_EQ(TextOf(UIType::tips, "Text"), "点赞+1");
+    Seconds(0.9f);
+    EXPECT_TRUE(Visible(UIType::tips));
+    Seconds(0.2f);
+    EXPECT_FALSE(Visible(UIType::tips)) << "1.5 s after the first";
+    // Hidden by "HideUI" too, and kept for the next showing.
+    ui.ShowTipsUI("again");
+    ui.HideUI(UIType::tips);
+    EXPECT_FALSE(Visible(UIType::tips));
+    EXPECT_EQ(m_Loader.Requested.size(), 1u);
 }
 
 TEST_F(DialogsTest, TheOneButtonBoxHidesFirstThenRunsItsAction) {

@@ -451,6 +451,61 @@ TEST_F(UIManagerTest, TheScreenServiceReachesTheManager) {
     ScreenService::Install(before);
 }
 
+TEST_F(UIManagerTest, InfoPanelsAreOnePerUidReusedAndPurged) {
+    ui.RemoveAllActorInfoPanel();
+    std::vector<engine::GameObject*> got;
+    const auto take = [&](engine::GameObject* panel) { got.push_back(panel); };
+
+    // Two requests while the panel loads: one load, the same panel for both, in order.
+    ui.GetActorInfoPanel(7, take, true);
+    ui.GetActorInfoPanel(7, take, true);
+    EXPECT_EQ(m_Loader.PendingCount(), 1u);
+    m_Loader.ReleaseAll();
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(got[0]->Parent()->Name(), "actorinfo");
+    EXPECT_EQ(ui.ActorInfoUI().size(), 1u);
+
+    // A registered panel is handed over without loading; hidden, it stays for reuse.
+    ui.HideActorInfoUI(7);
+    EXPECT_FALSE(got[0]->ActiveSelf());
+    ui.GetActorInfoPanel(7, take, true);
+    EXPECT_EQ(m_Loader.PendingCount(), 0u);
+    EXPECT_EQ(got.back(), got[0]);
+
+    // Without create: none for an unknown uid.
+    ui.GetActorInfoPanel(8, take, false);
+    EXPECT_EQ(got.back(), nullptr);
+    EXPECT_EQ(m_Loader.PendingCount(), 0u);
+
+    // A panel destroyed by other means is purged and loaded again.
+    engine::Object::Destroy(got[0]);
+    Tick();
+    ui.GetActorInfoPanel(7, take, true);
+    EXPECT_EQ(m_Loader.PendingCount(), 1u);
+    m_Loader.ReleaseAll();
+    EXPECT_NE(got.back(), nullptr);
+    EXPECT_EQ(ui.ActorInfoUI().size(), 1u);
+
+    // A panel removed while it loads is dropped on arrival; its request gets nothing.
+    const std::size_t before = got.size();
+    ui.GetActorInfoPanel(9, take, true);
+    ui.RemoveActorInfoPanel(9);
+    m_Loader.ReleaseAll();
+    Tick();
+    EXPECT_EQ(got.size(), before);
+    EXPECT_FALSE(ui.ActorInfoUI().contains(9));
+    EXPECT_EQ(LayerChildren("actorinfo").size(), 1u);
+
+    // Removing every panel empties the table; the next access starts anew.
+    ui.RemoveAllActorInfoPanel();
+    Tick();
+    EXPECT_TRUE(ui.ActorInfoUI().empty());
+    EXPECT_TRUE(LayerChildren("actorinfo").empty());
+    EXPECT_TRUE(Open().empty()) << "panels are no open screens";
+}
+
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
     ui.Clear();
     EXPECT_EQ(EventsDispatcher::ListenerCount("ShowUI"), 0u);
