@@ -1,9 +1,15 @@
 #include "battle/MainLoopManager.h"
 
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+#include "battle/FightManager.h"
+#include "battle/SyncData.h"
 #include "foundation/GlobalManager.h"
 
-MainLoopManager::MainLoopManager() {
-    m_TimeId = GlobalManager::TimerInterval().Add(2.0f, 2.0f, [this] { OnNetDelayTimer(); });
+MainLoopManager::MainLoopManager() : m_FightManager(&FightManager::GetInstance()) {
+    SyncData::Instance().Init();
+    m_TimeId = GlobalManager::TimerInterval().Add(0.0f, 2.0f, [this] { OnNetDelayTimer(); });
 }
 
 MainLoopManager::~MainLoopManager() {
@@ -13,6 +19,35 @@ MainLoopManager::~MainLoopManager() {
 void MainLoopManager::Update() {
     if (m_Destroyed) {
         return;
+    }
+    LastDir = Dir;
+    Dir = engine::Input::GetAxisRaw("Horizontal");
+    // The player's controls go out here (direction, jump, attack, skill) once the own actor exists.
+
+    UpdateKeyFrames();
+
+    if (FightData* fight = m_FightManager->FightInfo()) {
+        fight->BulletContainer().Update(static_cast<std::int32_t>(engine::Time::DeltaTime() * 1000.0f));
+    }
+}
+
+void MainLoopManager::UpdateKeyFrames() {
+    SyncData& sync = SyncData::Instance();
+    int taken = 0;
+    while (sync.HasNewestKeyFrame()) {
+        if (sync.FinishGameFrame()) {
+            if (sync.FrameQueue().empty()) {
+                break;  // nothing from the server to apply: wait for it instead of stepping ahead
+            }
+            sync.GameFrame = 0;
+            if (taken == kMaxKeyFramesPerFrame) {
+                break;  // the next rendered frame starts with a keyless step
+            }
+            ++taken;
+            sync.NextKeyFrame();
+        }
+        m_FightManager->Update(SyncData::GamePerFrameTime);
+        ++sync.GameFrame;
     }
 }
 
@@ -25,5 +60,6 @@ void MainLoopManager::Destroy() {
 }
 
 void MainLoopManager::OnNetDelayTimer() {
-    // The latency probe (GlobalManager's network delay) is asked here once it exists.
+    // The latency probe (GlobalManager's network delay, shown by the heads-up display) is asked here
+    // once the display exists.
 }

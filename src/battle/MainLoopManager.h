@@ -1,12 +1,18 @@
 // The battle's per-frame driver, created by GlobalManager's per-frame step (through the battle
 // service, BattleServices.h) on the first frame of a started battle.
 //
-// Creating it starts the driver, including a 2 s repeating timer on GlobalManager::TimerInterval()
-// (the network-delay probe). Update() runs one rendered frame of the battle. Destroy() removes the
-// timer; the loop does nothing more afterwards.
-//
-// For now only the driver's frame: Update() and the probe do nothing yet (the battle's game step and
-// the latency probe come with the battle).
+// Creating it resets SyncData's counters and starts a repeating timer (start 0 s, every 2 s) on
+// GlobalManager::TimerInterval() for the network-delay probe. Update() runs one rendered frame of
+// the battle:
+//   1. samples the horizontal control axis (the input requests go out once the player's own actor
+//      exists; without one nothing is sent);
+//   2. the key-frame loop: one game step, FightManager::Update(50), per queued key frame, oldest
+//      first, at most kMaxKeyFramesPerFrame key frames per rendered frame. A step without a key
+//      frame runs on the driver's first frame and on the frame after one that reached the limit.
+//      Keyless steps never run ahead of the server: once the current key frame's step is done and
+//      the queue is empty, the loop stops, whatever the newest frame number says;
+//   3. advances the battle's bullets by the real duration of the rendered frame (ms, truncated).
+// Destroy() removes the timer; the loop does nothing more afterwards.
 //
 // Thread: main thread only. Lifetime: from the first frame of a started battle until the room is
 // left or abandoned; destroying the object also removes its timer.
@@ -16,8 +22,13 @@
 
 #include "foundation/BattleService.h"
 
+class FightManager;
+
 class MainLoopManager final : public IBattleLoop {
 public:
+    // Key frames taken in one rendered frame at most (2.45 s of battle).
+    static constexpr int kMaxKeyFramesPerFrame = 49;
+
     MainLoopManager();
     ~MainLoopManager() override;
     MainLoopManager(const MainLoopManager&) = delete;
@@ -30,9 +41,15 @@ public:
 
     bool IsDestroyed() const { return m_Destroyed; }
 
+    // The horizontal control axis in the previous and in the current rendered frame (-1, 0 or 1).
+    float LastDir = 0.0f;
+    float Dir = 0.0f;
+
 private:
+    void UpdateKeyFrames();
     void OnNetDelayTimer();
 
+    FightManager* m_FightManager;
     std::int64_t m_TimeId = -1;
     bool m_Destroyed = false;
 };

@@ -7,8 +7,28 @@ SyncData& SyncData::Instance() {
     return *instance;
 }
 
+void SyncData::Init() {
+    CurrentFrame = 0;
+    NewestFrame = 0;
+    GameFrame = 0;
+}
+
 std::deque<PerFrame>& SyncData::FrameQueue() {
     return m_FrameQueue;
+}
+
+bool SyncData::NextKeyFrame() {
+    if (m_FrameQueue.empty()) {
+        return false;
+    }
+    CurrentPerFrame = std::move(m_FrameQueue.front());
+    m_FrameQueue.pop_front();
+    CurrentFrame = CurrentPerFrame->Frame;
+    return true;
+}
+
+const UdpSprotoType::PlayerAction* SyncData::GetSyncFrameByUid(std::int64_t uid) const {
+    return CurrentPerFrame ? CurrentPerFrame->FindPlayerAction(uid) : nullptr;
 }
 
 bool PerFrame::AddPlayerAction(std::int64_t uid, std::shared_ptr<UdpSprotoType::PlayerAction> action) {

@@ -1,4 +1,5 @@
-// The battle's frame-sync record: the queue of received key frames and the newest frame number.
+// The battle's frame-sync record: the queue of received key frames, the key frame of the game step
+// being run, and the counters of the battle driver's key-frame loop (MainLoopManager.h).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
 #pragma once
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,12 +44,37 @@ class SyncData {
 public:
     static SyncData& Instance();
 
+    // Resets the counters (CurrentFrame, NewestFrame, GameFrame to 0); the queue and CurrentPerFrame
+    // stay as they are. Called when a battle driver is created.
+    void Init();
+
     // Key frames in arrival order, created empty on first use; the battle takes one per game step
     // and clears the queue when the room is left.
     std::deque<PerFrame>& FrameQueue();
 
-    // The highest key-frame number received.
+    // A key frame newer than the last one taken has been received (CurrentFrame < NewestFrame).
+    bool HasNewestKeyFrame() const { return CurrentFrame < NewestFrame; }
+    // The game steps of the current key frame are done (GameFrame >= TotalFrame).
+    bool FinishGameFrame() const { return GameFrame >= TotalFrame; }
+    // Takes the oldest queued key frame into CurrentPerFrame and sets CurrentFrame to its number;
+    // false (and nothing changes) when the queue is empty.
+    bool NextKeyFrame();
+    // The current key frame's action of a uid, or null when no key frame is current or it holds
+    // none for the uid. Valid until the game step that took the key frame ends.
+    const UdpSprotoType::PlayerAction* GetSyncFrameByUid(std::int64_t uid) const;
+
+    // The key frame of the game step being run; none between game steps (the step drops it).
+    std::optional<PerFrame> CurrentPerFrame;
+    // Number of the key frame last taken from the queue.
+    std::int32_t CurrentFrame = 0;
+    // The highest key-frame number received (the push handler raises it).
     std::int32_t NewestFrame = 0;
+    // Game steps run since a key frame was last taken.
+    std::int32_t GameFrame = 0;
+    // Game steps per key frame.
+    static constexpr std::int32_t TotalFrame = 1;
+    // Length of one game step in ms: the delta of every game step.
+    static constexpr std::int32_t GamePerFrameTime = 50;
 
 private:
     SyncData() = default;

@@ -1,0 +1,257 @@
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+
+#include "battle/BattleServices.h"
+#include "battle/FightManager.h"
+#include "battle/MainLoopManager.h"
+#include "battle/SyncData.h"
+#include "data/UserData.h"
+#include "foundation/GlobalManager.h"
+#include "net/FrameSyncService.h"
+#include "net/protocol/UdpSprotoType.h"
+
+namespace {
+
+constexpr std::int64_t kOwnUid = 7001;
+constexpr float kFrameSeconds = 0.03125f;  // 31.25 ms: the bullets get 31
+constexpr std::int64_t kFrameMs = 31;
+
+std::vector<std::int32_t> Range(std::int32_t first, std::int32_t last) {
+    std::vector<std::int32_t> out;
+    for (std::int32_t frame = first; frame <= last; ++frame)
+        out.push_back(frame);
+    return out;
+}
+
+std::vector<std::int32_t> Concat(std::vector<std::int32_t> a, const std::vector<std::int32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A key frame as the battle session delivers it, through the installed frame-sync service.
+void Push(std::int32_t number, std::int64_t mainClient = 0) {
+    auto frame = std::make_shared<UdpSprotoType::FrameActions>();
+    frame->SetFrame(number);
+    frame->SetTime(number * 5);
+    if (mainClient != 0)
+        frame->SetMainclient(mainClient);
+    FrameSyncService::Get().ParseFrameAction(frame);
+}
+
+// A started battle in a fresh world: the services installed, the room's state made, status Fight.
+// Every game step is recorded through the battle's own repeating timer, which fires once per 50 ms
+// step: the number of the key frame the step applies, 0 for a step without one.
+class BattleLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallBattleServices();
+        UserData::GetInstance().SetUid(kOwnUid);
+        FightManager& fight = FightManager::GetInstance();
+        fight.InitGameFight();
+        fight.TimerInterval().Add(0.0f, 0.05f, [this] {
+            const auto& current = SyncData::Instance().CurrentPerFrame;
+            steps.push_back(current ? current->Frame : 0);
+        });
+        fight.GameStart = true;
+        GlobalManager::SetGameStatus(GameStatus::Fight);
+    }
+
+    void TearDown() override {
+        GlobalManager::DestroyMainLoop();
+        FightManager::GetInstance().LeaveRoom();
+        GlobalManager::SetGameStatus(GameStatus::None);
+    }
+
+    // One rendered frame: the engine's frame, then GlobalManager's per-frame step (which creates the
+    // driver on the first one). Returns the steps it ran and the bullets' real time.
+    std::vector<std::int32_t> RenderFrame(std::int64_t* bulletMs) {
+        steps.clear();
+        FightData* fightData = FightManager::GetInstance().FightInfo();
+        const std::int64_t before = fightData->BulletContainer().ElapsedMs();
+        world.Tick(kFrameSeconds);
+        GlobalManager::Update();
+        *bulletMs = fightData->BulletContainer().ElapsedMs() - before;
+        return steps;
+    }
+
+    engine::Engine world;
+    std::vector<std::int32_t> steps;
+};
+
+struct RenderedFrame {
+    std::vector<std::int32_t> arrive;  // key-frame numbers pushed before this rendered frame
+    bool timeUp = false;               // the time-up cleared GameStart before this rendered frame
+    std::vector<std::int32_t> steps;   // expected game steps (0: without a key frame)
+    std::int32_t newest = 0;           // when set: SyncData's newest number before this frame
+};
+
+struct QueueCase {
+    std::string name;
+    std::vector<RenderedFrame> frames;
+};
+
+TEST_F(BattleLoop, KeyFramesAreAppliedInOrderWithinTheLimit) {
+    const std::vector<QueueCase> cases = {
+        {"nothing queued: no step, the bullets still move", {{{}, false, {}}, {{}, false, {}}}},
+        {"first frame with 10 queued: one keyless step, then the 10",
+         {{Range(1, 10), false, Concat({0}, Range(1, 10))}, {{}, false, {}}}},
+        {"60 pending: 49, then one keyless step and the other 11, then nothing",
+         {{{1}, false, {0, 1}},
+          {Range(2, 61), false, Range(2, 50)},
+          {{}, false, Concat({0}, Range(51, 61))},
+          {{}, false, {}}}},
+        // A newest number that no queued frame stands behind (HasNewestKeyFrame with an empty queue):
+        // the loop waits for the server instead of running keyless steps up to the limit, and goes
+        // on without an extra keyless step once the frames are there.
+        {"queue empty below the newest number: no keyless steps ahead of the server",
+         {{{1}, false, {0, 1}}, {{}, false, {}, 3}, {{}, false, {}}, {{2, 3}, false, {2, 3}}}},
+        {"after the time-up nothing runs and the bullets stop, frames stay queued",
+         {{{1, 2}, false, {0, 1, 2}}, {{3, 4}, true, {}}, {{}, true, {}}}},
+    };
+    for (const QueueCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        std::int64_t created = 0;
+        EXPECT_EQ(RenderFrame(&created), std::vector<std::int32_t>{});  // the driver exists from here
+        for (std::size_t i = 0; i < test.frames.size(); ++i) {
+            SCOPED_TRACE("rendered frame " + std::to_string(i + 1));
+            const RenderedFrame& frame = test.frames[i];
+            for (std::int32_t number : frame.arrive)
+                Push(number);
+            if (frame.newest != 0)
+                SyncData::Instance().NewestFrame = frame.newest;
+            if (frame.timeUp)
+                FightManager::GetInstance().GameStart = false;
+            std::int64_t bulletMs = -1;
+            EXPECT_EQ(RenderFrame(&bulletMs), frame.steps);
+            EXPECT_EQ(bulletMs, frame.timeUp ? 0 : kFrameMs);
+        }
+        if (test.frames.back().timeUp) {
+            EXPECT_EQ(SyncData::Instance().FrameQueue().size(), 2u);  // 3 and 4, never taken
+            EXPECT_NE(GlobalManager::MainLoop(), nullptr);            // the driver stays until the leave
+        }
+    }
+}
+
+TEST_F(BattleLoop, FramesQueuedBeforeTheDriverWaitForTheFirstNewOne) {
+    // Queued while the room loads: the new driver's counters start at 0, so they run once a key
+    // frame arrives after its creation, and then all in order.
+    Push(1);
+    Push(2);
+    std::int64_t bulletMs = 0;
+    EXPECT_EQ(RenderFrame(&bulletMs), std::vector<std::int32_t>{});
+    ASSERT_NE(GlobalManager::MainLoop(), nullptr);
+    EXPECT_EQ(SyncData::Instance().FrameQueue().size(), 2u);
+    Push(3);
+    EXPECT_EQ(RenderFrame(&bulletMs), (std::vector<std::int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(BattleLoop, TheStepsKeyFrameIsCurrentOnlyDuringItsStep) {
+    auto frame = std::make_shared<UdpSprotoType::FrameActions>();
+    frame->SetFrame(1);
+    auto action = std::make_shared<UdpSprotoType::PlayerAction>();
+    action->SetUid(kOwnUid);
+    auto actions = std::make_shared<platform::sproto::RecordList<UdpSprotoType::PlayerAction>>();
+    actions->push_back(action);
+    frame->SetActions(actions);
+    FrameSyncService::Get().ParseFrameAction(frame);
+
+    SyncData& sync = SyncData::Instance();
+    std::vector<const UdpSprotoType::PlayerAction*> seen;
+    FightManager::GetInstance().TimerInterval().Add(0.0f, 0.05f,
+                                                    [&] { seen.push_back(sync.GetSyncFrameByUid(kOwnUid)); });
+    MainLoopManager loop;
+    sync.NewestFrame = 1;  // as if the frame had come after the driver
+    loop.Update();
+    EXPECT_EQ(seen, (std::vector<const UdpSprotoType::PlayerAction*>{nullptr, action.get()}));
+    EXPECT_FALSE(sync.CurrentPerFrame);
+    EXPECT_EQ(sync.GetSyncFrameByUid(kOwnUid), nullptr);
+    EXPECT_EQ(sync.CurrentFrame, 1);
+    EXPECT_EQ(sync.GameFrame, 1);
+    EXPECT_FALSE(sync.NextKeyFrame());  // an empty queue changes nothing
+    EXPECT_EQ(sync.CurrentFrame, 1);
+
+    sync.Init();  // counters only
+    EXPECT_EQ(sync.CurrentFrame, 0);
+    EXPECT_EQ(sync.NewestFrame, 0);
+    EXPECT_EQ(sync.GameFrame, 0);
+}
+
+TEST_F(BattleLoop, KeyFramesNameTheMainClientAndTheLeaveForgetsIt) {
+    FightManager& fight = FightManager::GetInstance();
+    std::int64_t bulletMs = 0;
+    RenderFrame(&bulletMs);  // the driver exists from here
+    struct Case {
+        std::int64_t named;
+        std::int64_t mainClient;
+        bool isMain;
+    };
+    // A frame that names none keeps the last one.
+    for (const Case& c : {Case{kOwnUid, kOwnUid, true}, Case{0, kOwnUid, true}, Case{42, 42, false},
+                          Case{kOwnUid, kOwnUid, true}}) {
+        static std::int32_t number = 0;
+        Push(++number, c.named);
+        RenderFrame(&bulletMs);
+        EXPECT_EQ(fight.MainClient, c.mainClient) << "named " << c.named;
+        EXPECT_EQ(fight.IsMainClient, c.isMain) << "named " << c.named;
+    }
+
+    Push(100);
+    fight.LeaveRoom();
+    EXPECT_EQ(fight.MainClient, 0);
+    EXPECT_FALSE(fight.IsMainClient);
+    EXPECT_FALSE(fight.GameStart);
+    EXPECT_TRUE(SyncData::Instance().FrameQueue().empty());
+    EXPECT_EQ(fight.FightInfo(), nullptr);
+}
+
+TEST(FightManagerStepTest, AttackCooldownEndsAfter1500MsOfGameSteps) {
+    FightManager& fight = FightManager::GetInstance();
+    struct Case {
+        std::int32_t during;
+        int steps;
+        bool isCD;
+        std::int32_t after;
+    };
+    for (const Case& c : {Case{0, 29, true, 1450}, Case{0, 30, false, 0}, Case{1480, 1, false, 0}}) {
+        fight.IsCD = true;
+        fight.DuringTime = c.during;
+        for (int i = 0; i < c.steps; ++i)
+            fight.Update(SyncData::GamePerFrameTime);
+        EXPECT_EQ(fight.IsCD, c.isCD) << c.during << " + " << c.steps << " steps";
+        EXPECT_EQ(fight.DuringTime, c.after) << c.during << " + " << c.steps << " steps";
+    }
+    fight.IsCD = false;
+    fight.DuringTime = 0;
+    fight.Update(SyncData::GamePerFrameTime);  // no cooldown running: nothing counts
+    EXPECT_EQ(fight.DuringTime, 0);
+    fight.LeaveRoom();
+}
+
+TEST(FightDataTest, ClearAllLeavesEmptyContainers) {
+    FightManager& fight = FightManager::GetInstance();
+    fight.InitGameFight();
+    FightData* data = fight.FightInfo();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(&data->Manager(), &fight);
+    data->NotifyQueue().push_back("kill");
+    data->BulletContainer().Update(40);
+    data->BulletContainer().Update(-5);
+    EXPECT_EQ(data->BulletContainer().ElapsedMs(), 40);
+    data->ClearAll();
+    EXPECT_TRUE(data->NotifyQueue().empty());
+    EXPECT_EQ(data->BulletContainer().ElapsedMs(), 0);
+    fight.InitGameFight();  // a new room gets a new record
+    EXPECT_TRUE(fight.FightInfo()->NotifyQueue().empty());
+    fight.LeaveRoom();
+    EXPECT_EQ(fight.FightInfo(), nullptr);
+}
+
+}  // namespace
