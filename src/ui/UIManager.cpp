@@ -1,14 +1,22 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/core/Utf8.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
+#include "data/UserData.h"
 #include "foundation/EventsDispatcher.h"
 #include "foundation/GlobalData.h"
 #include "foundation/GlobalManager.h"
@@ -723,4 +731,103 @@ void UIManager::HideActorInfoUI(std::int64_t uid) {
     const auto held = m_ActorInfoUI.find(uid);
     if (held != m_ActorInfoUI.end() && held->second)
         held->second->SetActive(false);
+}
+
+void UIManager::LoadUnder(const std::string& path, engine::Transform* parent, ObjectAction setUp) {
+    engine::Ref<engine::Transform> owner(parent);
+    LoadManager::CreateInstanceAutoRelease(
+        path, [owner, path, setUp = std::move(setUp)](engine::GameObject* object) {
+            if (object == nullptr) {
+                engine::Log::Error(fmt::format("UIManager: no popup arrived for {}", path));
+                return;
+            }
+            if (!owner) {
+                engine::Log::Warning(
+                    fmt::format("UIManager: the owner of {} is gone; the popup is destroyed", path));
+                engine::Object::Destroy(object);
+                return;
+            }
+            object->GetTransform().SetParent(owner.Get(), true);
+            object->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+            if (setUp)
+                setUp(object);
+        });
+}
+
+void UIManager::ShowWave(engine::Transform* transform) {
+    LoadUnder("Prefabs/UI/Wishing/waves.prefab", transform, [](engine::GameObject* wave) {
+        wave->GetTransform().SetLocalPosition({306.0f, -266.0f, -100.0f});
+        engine::Object::Destroy(wave, 5.0f);
+    });
+}
+
+void UIManager::ShowFullTips(int addNum, std::string path, engine::Transform* trans,
+                             std::function<void()> action) {
+    LoadUnder(
+        "Prefabs/UI/Wishing/ConvertUI.prefab", trans,
+        [addNum, path = std::move(path), action = std::move(action)](engine::GameObject* popup) {
+            engine::Transform& root = popup->GetTransform();
+            root.SetLocalPosition({0.0f, 0.0f, 0.0f});
+            if (engine::Transform* picture = root.Find("convert/img_fragment")) {
+                engine::Ref<engine::Image> image(picture->GetGameObject().GetComponent<engine::Image>());
+                LoadManager::LoadResourceAutoRelease<engine::Sprite>(
+                    path, [image](std::shared_ptr<engine::Sprite> sprite) {
+                        if (image && sprite)
+                            image->SetOverrideSprite(std::move(sprite));
+                    });
+            }
+            if (engine::Transform* label = root.Find("convert/lab_description")) {
+                if (auto* text = label->GetGameObject().GetComponent<engine::Text>())
+                    text->SetText(
+                        fmt::format("该碎片已集满或已兑换过商品，将自动兑换成钻石: {} 颗钻石", addNum));
+            }
+            if (engine::Transform* confirm = root.Find("convert/bt_confirm")) {
+                if (auto* button = confirm->GetGameObject().GetComponent<engine::Button>()) {
+                    engine::Ref<engine::GameObject> self(popup);
+                    button->onClick.AddListener([self, action] {
+                        if (action)
+                            action();
+                        engine::Object::Destroy(self.Get());
+                    });
+                }
+            }
+            // Grows from 0.7 to full size in 0.3 s (easing out).
+            if (engine::Transform* box = root.Find("convert")) {
+                engine::Ref<engine::Transform> grow(box);
+                auto elapsed = std::make_shared<float>(0.0f);
+                box->SetLocalScale({0.7f, 0.7f, 1.0f});
+                box->StartTask([grow, elapsed] {
+                    if (!grow)
+                        return false;
+                    *elapsed += engine::Time::DeltaTime();
+                    const float t = std::min(*elapsed / 0.3f, 1.0f);
+                    const float s = 0.7f + 0.3f * (1.0f - (1.0f - t) * (1.0f - t));
+                    grow->SetLocalScale({s, s, 1.0f});
+                    return t < 1.0f;
+                });
+            }
+            engine::Log::Info(fmt::format("\n======= 当前钻石数: {}", UserData::GetInstance().Diamond()));
+        });
+}
+
+void UIManager::CreateGiftView(engine::Transform* transform, ObjectAction arrived) {
+    LoadUnder("Prefabs/UI/SignIn/GiftViewUI.prefab", transform,
+              [arrived = std::move(arrived)](engine::GameObject* view) {
+                  view->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+                  if (arrived)
+                      arrived(view);
+              });
+}
+
+engine::GameObject* UIManager::CreateGiftView(engine::Transform* transform) {
+    auto got = std::make_shared<engine::Ref<engine::GameObject>>();
+    CreateGiftView(transform, [got](engine::GameObject* view) { *got = view; });
+    return got->Get();
+}
+
+engine::GameObject* UIManager::CreateTaskItem(engine::Transform* transform) {
+    auto got = std::make_shared<engine::Ref<engine::GameObject>>();
+    LoadUnder("Prefabs/UI/SignIn/task_item.prefab", transform,
+              [got](engine::GameObject* item) { *got = item; });
+    return got->Get();
 }

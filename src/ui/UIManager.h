@@ -159,6 +159,23 @@ public:
     int BusyCount() const { return busyconference; }
     bool BusyLoading() const { return isBusying; }
 
+    // Popups loaded by path under a caller's object (in no screen table; they close themselves).
+    // Each arrives as a child of the given transform keeping its world position, at local scale 1;
+    // one whose parent is gone on arrival is destroyed.
+    //
+    // The wishing wave effect: at local position (306, -266, -100), gone 5 s (game time) later.
+    void ShowWave(engine::Transform* transform);
+    // The fragment-converted popup: the fragment's picture from the sprite at path, the count of
+    // addNum diamonds in its label; its confirm button runs action (when given), then destroys it.
+    void ShowFullTips(int addNum, std::string path, engine::Transform* trans,
+                      std::function<void()> action = nullptr);
+    // The gift view (at local position 0) and the task item: the new object when the loader completed
+    // within the call, else none (it is still placed when it arrives). The callback form hands it
+    // over on arrival, also when that is later.
+    engine::GameObject* CreateGiftView(engine::Transform* transform);
+    void CreateGiftView(engine::Transform* transform, ObjectAction arrived);
+    engine::GameObject* CreateTaskItem(engine::Transform* transform);
+
     // Battle info panels, one per actor uid (template "FightUI/InfoPanel", layer "actorinfo").
     using ActorPanels = std::map<std::int64_t, engine::Ref<engine::GameObject>>;
     ActorPanels& ActorInfoUI() { return m_ActorInfoUI; }
@@ -184,6 +201,8 @@ public:
 private:
     UIManager();
 
+    // Loads a popup by path under parent (see ShowWave); setUp runs on it once placed.
+    void LoadUnder(const std::string& path, engine::Transform* parent, ObjectAction setUp);
     // Drops the entries of a table whose object is gone.
     static void Purge(std::map<UIType, engine::Ref<engine::GameObject>>& table);
     // Opens an ordinary screen: stretches it when asked, runs setUp, registers it under key.

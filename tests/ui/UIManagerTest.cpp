@@ -15,6 +15,8 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 
 #include "ScreenTestSupport.h"
 #include "foundation/EventsDispatcher.h"
@@ -504,6 +506,79 @@ TEST_F(UIManagerTest, InfoPanelsAreOnePerUidReusedAndPurged) {
     EXPECT_TRUE(ui.ActorInfoUI().empty());
     EXPECT_TRUE(LayerChildren("actorinfo").empty());
     EXPECT_TRUE(Open().empty()) << "panels are no open screens";
+}
+
+TEST_F(UIManagerTest, PopupsLoadedByPathGoUnderTheirOwnerAndDieWithoutOne) {
+    engine::GameObject* owner = engine::GameObject::Create("Owner", &ui.GetUILayer("normal")->GetTransform());
+    owner->AddComponent<engine::RectTransform>();
+
+    // Within the call the gift view comes back; later it is placed but not returned.
+    m_Loader.Synchronous = true;
+    engine::GameObject* view = ui.CreateGiftView(&owner->GetTransform());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Parent(), owner);
+    EXPECT_EQ(view->GetTransform().LocalPosition(), (engine::Vector3{0, 0, 0}));
+    EXPECT_NE(ui.CreateTaskItem(&owner->GetTransform()), nullptr);
+    m_Loader.Synchronous = false;
+    EXPECT_EQ(ui.CreateGiftView(&owner->GetTransform()), nullptr);
+    engine::GameObject* later = nullptr;
+    ui.CreateGiftView(&owner->GetTransform(), [&](engine::GameObject* o) { later = o; });
+    m_Loader.ReleaseAll();
+    ASSERT_NE(later, nullptr) << "the callback form hands it over on arrival";
+    EXPECT_EQ(later->Parent(), owner);
+    EXPECT_EQ(owner->GetTransform().ChildCount(), 4u);
+
+    // The wave sits at its place under the owner and is gone after 5 s.
+    m_Loader.Synchronous = true;
+    ui.ShowWave(&owner->GetTransform());
+    engine::Ref<engine::GameObject> wave(engine::GameObject::Find("Canvas/normal/Owner/waves(Clone)"));
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->GetTransform().LocalPosition(), (engine::Vector3{306, -266, -100}));
+    Tick(140, 1.0f / 30);
+    EXPECT_TRUE(wave);
+    Tick(20, 1.0f / 30);
+    EXPECT_FALSE(wave);
+
+    // An owner gone before the arrival: the popup is destroyed, nothing is left at the root.
+    m_Loader.Synchronous = false;
+    ui.ShowWave(&owner->GetTransform());
+    ui.CreateGiftView(&owner->GetTransform(), [&](engine::GameObject*) { FAIL() << "no owner"; });
+    engine::Object::Destroy(owner);
+    Tick();
+    engine::LogCapture log;
+    m_Loader.ReleaseAll();
+    EXPECT_TRUE(log.Contains("is gone"));
+    Tick();
+    EXPECT_EQ(engine::GameObject::Find("waves(Clone)"), nullptr);
+    EXPECT_EQ(engine::GameObject::Find("GiftViewUI(Clone)"), nullptr);
+}
+
+TEST_F(UIManagerTest, TheFragmentPopupNamesTheDiamondsAndItsConfirmRunsTheActionThenCloses) {
+    std::string error;
+    auto node = engine::ParseTemplateText(R"({"name": "ConvertUI", "rect": {}, "children": [
+        {"name": "convert", "rect": {"sizeDelta": [400, 300]}, "children": [
+          {"name": "img_fragment", "rect": {}, "components": [{"type": "Image"}]},
+          {"name": "lab_description", "rect": {}, "components": [{"type": "Text"}]},
+          {"name": "bt_confirm", "rect": {}, "components": [{"type": "Image"}, {"type": "Button"}]}]}]})",
+                                          &error);
+    ASSERT_TRUE(node) << error;
+    m_Loader.Templates["Prefabs/UI/Wishing/ConvertUI.prefab"] = *node;
+    m_Loader.Synchronous = true;
+    engine::GameObject* owner = engine::GameObject::Create("Owner", &ui.GetUILayer("popup")->GetTransform());
+    int ran = 0;
+    ui.ShowFullTips(30, "Textures/item/fragment.png", &owner->GetTransform(), [&] { ++ran; });
+    engine::Transform* popup = owner->GetTransform().Find("ConvertUI(Clone)");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->Find("convert/lab_description")->GetGameObject().GetComponent<engine::Text>()->GetText(),
+              "该碎片已集满或已兑换过商品，将自动兑换成钻石: 30 颗钻石");
+    EXPECT_EQ(popup->Find("convert")->LocalScale(), (engine::Vector3{0.7f, 0.7f, 1}));
+    Tick(12, 1.0f / 30);
+    EXPECT_EQ(popup->Find("convert")->LocalScale(), (engine::Vector3{1, 1, 1}));
+    engine::Ref<engine::GameObject> alive(&popup->GetGameObject());
+    popup->Find("convert/bt_confirm")->GetGameObject().GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(ran, 1);
+    Tick();
+    EXPECT_FALSE(alive);
 }
 
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
