@@ -1,5 +1,6 @@
 // One frame through the software renderer at 1280 x 720: 1,000 sprites of the world under one camera
-// and a canvas of 300 widgets over it (a framed picture each, a text label on every other one),
+// and a canvas of 300 interface widgets over it (a framed picture each, a text label on every other
+// one; laid out and listed by the UI toolkit every frame),
 // drawn, then read back as a capture would. The frame budget at 30 FPS is 33 ms; the counter
 // "percent_of_33ms" is the frame's share of it.
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -21,7 +21,12 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/render/TextRaster.h"
+#include "engine/render/UIOverlay.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRegistration.h"
 
 namespace {
 
@@ -38,14 +43,10 @@ std::shared_ptr<engine::Sprite> Picture(const std::string& name, int w, int h, s
     return std::make_shared<engine::Sprite>(name, w, h, std::move(rgba));
 }
 
-struct Widget {
-    engine::Rect box;
-    std::shared_ptr<const engine::Sprite> label;
-};
-
 void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
     const int rotateEvery = static_cast<int>(state.range(0));  // 0: none rotated
     const int widgetCount = static_cast<int>(state.range(1));
+    engine::RegisterUIComponents();
     engine::Engine engine;
     engine::Screen::SetSize(1280, 720);
     std::string error;
@@ -75,40 +76,27 @@ void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
         s->SetFlipX(i % 3 == 0);
     }
 
-    TTF_Init();
-    TTF_Font* font = TTF_OpenFont("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 18);
-    engine::TextRasterCache texts;
+    // The canvas: a framed picture per widget, a label on every other one.
+    engine::Canvas* canvas = engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
+    engine::InstallUI();
     const auto panel = Picture("panel", 128, 128, 200);
-    std::vector<Widget> widgets;
     for (int i = 0; i < widgetCount; ++i) {
-        const float x = static_cast<float>((i % 20) * 64), y = static_cast<float>((i / 20) * 48);
-        widgets.push_back({{x + 2, y + 2, 60, 44}, nullptr});
-        if (i % 2 == 0 && font)
-            widgets.back().label = texts.Get(font, fmt::format("按钮 {}", i));
+        auto* o = engine::GameObject::Create("widget", &canvas->GetTransform());
+        auto* rect = o->AddComponent<engine::RectTransform>();
+        rect->SetSizeDelta({60, 44});
+        rect->SetAnchoredPosition({-608.0f + (i % 20) * 64.0f, 336.0f - (i / 20) * 48.0f});
+        auto* image = o->AddComponent<engine::Image>();
+        image->SetSprite(panel);
+        image->SetColor({1, 1, 1, 0.9f});
+        if (i % 2 == 0) {
+            auto* label = engine::GameObject::Create("label", &o->GetTransform());
+            label->AddComponent<engine::RectTransform>()->SetSizeDelta({60, 44});
+            auto* text = label->AddComponent<engine::Text>();
+            text->SetText(fmt::format("按钮 {}", i));
+            text->SetFontSize(18);
+            text->SetColor({0.1f, 0.1f, 0.1f, 1});
+        }
     }
-    const std::uint64_t canvas =
-        engine::RenderOverlays::Add([&](engine::RenderDevice& d, const engine::Camera* c) {
-            if (c)
-                return;
-            for (const Widget& w : widgets) {
-                d.DrawQuad(panel, {0, 0, 128, 128},
-                           {engine::Vector2{w.box.x, w.box.y},
-                            {w.box.XMax(), w.box.y},
-                            {w.box.XMax(), w.box.YMax()},
-                            {w.box.x, w.box.YMax()}},
-                           {1, 1, 1, 0.9f});
-                if (w.label) {
-                    const float lw = static_cast<float>(w.label->Width()),
-                                lh = static_cast<float>(w.label->Height());
-                    d.DrawQuad(w.label, {0, 0, w.label->Width(), w.label->Height()},
-                               {engine::Vector2{w.box.x + 4, w.box.y + 12},
-                                {w.box.x + 4 + lw, w.box.y + 12},
-                                {w.box.x + 4 + lw, w.box.y + 12 + lh},
-                                {w.box.x + 4, w.box.y + 12 + lh}},
-                               {0.1f, 0.1f, 0.1f, 1});
-                }
-            }
-        });
 
     engine.Tick(1.0f / 30.0f);  // Starts, first uploads
     render.Device().ResetStats();
@@ -120,11 +108,7 @@ void BM_FrameOf1000SpritesAnd300Widgets(benchmark::State& state) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / frames;
     state.counters["quads_per_frame"] = static_cast<double>(render.Device().Stats().quads) / frames;
     state.counters["percent_of_33ms"] = perFrame / 0.033 * 100.0;
-    engine::RenderOverlays::Remove(canvas);
-    texts.Clear();
-    if (font)
-        TTF_CloseFont(font);
-    TTF_Quit();
+    engine::UninstallUI();
 }
 // The frame as specified (every tenth sprite rotated, 300 widgets), then its parts for comparison.
 BENCHMARK(BM_FrameOf1000SpritesAnd300Widgets)

@@ -30,6 +30,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlRenderDevice.h"
+#include "engine/render/UIOverlay.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIInputBridge.h"
 #include "engine/ui/UIRegistration.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
     // The UI root: every screen lives under it, across scene loads.
     engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
     engine::ConnectUIInput();  // the window's pointer, keys and text reach the UI
+    engine::InstallUI();       // the canvases drawn over the world
     // Headless runs mix sounds silently: game code sees the same sources playing either way.
     engine::AudioDevice::Open(headless ? engine::AudioMode::Silent : engine::AudioMode::Device);
     engine::SceneManager::RegisterSceneBuilder(kStartSceneName, BuildStartScene);
@@ -233,6 +235,7 @@ int main(int argc, char** argv) {
     platform::http::HttpClient::Instance().Shutdown();
     if (!engine::PlayerPrefs::Save())
         status = 1;
+    engine::UninstallUI();
     render.reset();
     engine::AudioDevice::Close();
     engine::Log::Info(fmt::format("client: stopped after {} frames", ran));
