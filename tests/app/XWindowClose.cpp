@@ -8,6 +8,12 @@
 
 namespace {
 
+// Windows come and go while they are looked at (SDL makes short-lived ones): an error about a
+// window that is already gone is expected, and Xlib's default handler would end the process.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 Window FindWindowNamed(Display* x, const std::string& title) {
     Window root = DefaultRootWindow(x), parent = 0, *children = nullptr;
     unsigned int count = 0;
@@ -30,6 +36,7 @@ Window FindWindowNamed(Display* x, const std::string& title) {
 }  // namespace
 
 bool PressCloseButton(const std::string& display, const std::string& title, int timeoutMs, std::string* why) {
+    XSetErrorHandler(IgnoreErrors);
     Display* x = XOpenDisplay(display.c_str());
     if (!x) {
         *why = "cannot open the display " + display;
