@@ -143,15 +143,21 @@ TEST(DisplayTest, ClosingTheWindowEndsTheClientCleanlyWithItsSettingsSaved) {
         ::_exit(127);
     }
     ASSERT_GT(pid, 0);
+    // SDL may replace its first window by one for its renderer right after making it, so a close
+    // request can reach a window that is about to go: press again until the client leaves.
     std::string why;
-    const bool pressed = PressCloseButton(display.Display(), "Arena", 20000, &why);
+    bool pressed = false;
     int status = -1;
     pid_t done = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     while (done == 0 && std::chrono::steady_clock::now() < deadline) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pressed = PressCloseButton(display.Display(), "Arena", 20000, &why) || pressed;
+        const auto wait = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (done == 0 && std::chrono::steady_clock::now() < wait) {
+            done = ::waitpid(pid, &status, WNOHANG);
+            if (done == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     if (done == 0) {
         ::kill(pid, SIGKILL);
