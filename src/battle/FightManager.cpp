@@ -3,7 +3,38 @@
 #include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
-#include "foundation/PoolManager.h"
+
+namespace {
+
+template <class T>
+PoolManager<T>& PoolOf(std::unique_ptr<PoolManager<T>>& pool, float lifeTime, float checkTime) {
+    if (!pool) {
+        pool = std::make_unique<PoolManager<T>>(lifeTime, checkTime);
+    }
+    return *pool;
+}
+
+template <class T>
+void ClearPool(std::unique_ptr<PoolManager<T>>& pool) {
+    if (pool) {
+        pool->ClearAll();
+        pool.reset();
+    }
+}
+
+engine::GameObject* LayerOf(engine::Ref<engine::GameObject>& cache, const char* name) {
+    if (engine::GameObject* layer = cache.Get()) {
+        return layer;
+    }
+    engine::GameObject* layer = engine::GameObject::Find(name);
+    if (layer == nullptr) {
+        layer = engine::GameObject::Create(name);
+    }
+    cache = layer;
+    return layer;
+}
+
+}  // namespace
 
 FightManager& FightManager::GetInstance() {
     static FightManager* instance = new FightManager();  // lives for the run
@@ -40,7 +71,9 @@ void FightManager::Update(std::int32_t delta) {
         // actor table counted again before every pass), and the frame's leaving actors.
         sync.CurrentPerFrame.reset();
     }
-    // Always last: the traps' step.
+    if (m_FightInfo) {
+        m_FightInfo->TrapContainer().Update(delta);
+    }
 }
 
 void FightManager::UpdateMainClient(std::int64_t uid) {
@@ -66,6 +99,58 @@ void FightManager::LeaveRoom() {
         m_FightInfo->ClearAll();
         m_FightInfo.reset();
     }
+    ClearPool(m_BulletPool);
+    ClearPool(m_EffectPool);
+    ClearPool(m_ItemPool);
+    ClearPool(m_SkillPool);
+    for (auto* layer : {&m_ResLayer, &m_PropLayer, &m_SkillItemLayer, &m_BombLayer, &m_EffectLayer,
+                        &m_TrapLayer, &m_BoxLayer}) {
+        layer->Reset();
+    }
+}
+
+PoolManager<std::int32_t>& FightManager::BulletPool() {
+    return PoolOf(m_BulletPool, 60.0f, 1.0f);
+}
+
+PoolManager<std::string>& FightManager::EffectPool() {
+    return PoolOf(m_EffectPool, 60.0f, 1.0f);
+}
+
+PoolManager<std::int32_t>& FightManager::ItemPool() {
+    return PoolOf(m_ItemPool, 60.0f, 1.0f);
+}
+
+PoolManager<std::string>& FightManager::SkillPool() {
+    return PoolOf(m_SkillPool, 60.0f, 5.0f);
+}
+
+engine::GameObject* FightManager::GetResLayer() {
+    return LayerOf(m_ResLayer, "ResLayer");
+}
+
+engine::GameObject* FightManager::GetPropLayer() {
+    return LayerOf(m_PropLayer, "PropLayer");
+}
+
+engine::GameObject* FightManager::GetSkillItemLayer() {
+    return LayerOf(m_SkillItemLayer, "SkillItemLayer");
+}
+
+engine::GameObject* FightManager::GetBombLayer() {
+    return LayerOf(m_BombLayer, "BombLayer");
+}
+
+engine::GameObject* FightManager::GetEffectLayer() {
+    return LayerOf(m_EffectLayer, "EffectLayer");
+}
+
+engine::GameObject* FightManager::GetTrapLayer() {
+    return LayerOf(m_TrapLayer, "TrapLayer");
+}
+
+engine::GameObject* FightManager::GetBoxLayer() {
+    return LayerOf(m_BoxLayer, "BoxLayer");
 }
 
 TimerOne& FightManager::TimerOne() {

@@ -1,21 +1,24 @@
 // The battle manager: one game step per key frame (Update), the battle state of the room
-// (FightInfo), the battle's own timer tables and the room's local teardown.
+// (FightInfo), the battle's own timer tables, its scene layers and object pools, and the room's
+// local teardown.
 //
 // For now the game step runs what exists of the battle, in its order: the attack cooldown, the
-// battle timers, the key frame's main client, then the frame is dropped. The traps, joining and
-// leaving actors, map resources, item boxes, robots, revivals and the actors' per-step updates take
-// their places in Update (marked there) as they come. The layers below reach the manager through
-// the battle service (battle/BattleServices.h installs it).
+// battle timers, the key frame's main client, the frame is dropped, the traps' step. The new traps, joining
+// and leaving actors, map resources, item boxes, robots, revivals and the actors' per-step updates take their
+// places in Update (marked there) as they come. The layers below reach the manager through the battle service
+// (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/core/GameObject.h"
 
 #include "battle/FightData.h"
+#include "foundation/PoolManager.h"
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
 
@@ -52,7 +55,8 @@ public:
     void UpdateMainClient(std::int64_t uid);
 
     // Tears the battle down locally: clears GameStart, both timer tables, the main client, the
-    // key-frame queue and the battle state (FightInfo becomes null); sends nothing.
+    // key-frame queue, the battle state (FightInfo becomes null) and the object pools (each existing
+    // one is cleared and forgotten); forgets the layer caches; sends nothing.
     void LeaveRoom();
 
     // The battle's own one-shot and repeating tables, created empty on first read; advanced by the
@@ -60,9 +64,28 @@ public:
     ::TimerOne& TimerOne();
     ::TimerInterval& TimerInterval();
 
-    // The scene object "DeathLayer" under which pooled objects are parked: found by name when none
-    // is cached (or the cached one is gone), created empty when the scene has none. Never null while
-    // an engine runs; the pointer is valid until the end of the frame (keep the object, not it).
+    // The object pools of the battle, each created on first access (lifetime, check period in s):
+    // bullets by table id (60, 1), effects by name (60, 1), map resources and drops by table id
+    // (60, 1), skill, trap and buff effects by name (60, 5). Valid until LeaveRoom.
+    PoolManager<std::int32_t>& BulletPool();
+    PoolManager<std::string>& EffectPool();
+    PoolManager<std::int32_t>& ItemPool();
+    PoolManager<std::string>& SkillPool();
+
+    // The battle's scene layers, empty scene objects under which battle objects are placed:
+    // "ResLayer" (map resources and drops), "PropLayer", "SkillItemLayer" (item boxes), "BombLayer"
+    // (bullets), "EffectLayer" (effects), "TrapLayer" (traps), "BoxLayer" and "DeathLayer" (pooled
+    // objects waiting for reuse). Each is the cached object while it exists, else the scene's object
+    // of that name, else a new empty one; so a reloaded scene's layers are found again and a missing
+    // layer never fails. Never null while an engine runs; the pointer is valid until the end of the
+    // frame (keep the object, not it).
+    engine::GameObject* GetResLayer();
+    engine::GameObject* GetPropLayer();
+    engine::GameObject* GetSkillItemLayer();
+    engine::GameObject* GetBombLayer();
+    engine::GameObject* GetEffectLayer();
+    engine::GameObject* GetTrapLayer();
+    engine::GameObject* GetBoxLayer();
     engine::GameObject* GetDeathLayer();
 
 private:
@@ -71,4 +94,17 @@ private:
     std::unique_ptr<::TimerOne> m_TimerOne;
     std::unique_ptr<::TimerInterval> m_TimerInterval;
     std::unique_ptr<FightData> m_FightInfo;
+
+    std::unique_ptr<PoolManager<std::int32_t>> m_BulletPool;
+    std::unique_ptr<PoolManager<std::string>> m_EffectPool;
+    std::unique_ptr<PoolManager<std::int32_t>> m_ItemPool;
+    std::unique_ptr<PoolManager<std::string>> m_SkillPool;
+
+    engine::Ref<engine::GameObject> m_ResLayer;
+    engine::Ref<engine::GameObject> m_PropLayer;
+    engine::Ref<engine::GameObject> m_SkillItemLayer;
+    engine::Ref<engine::GameObject> m_BombLayer;
+    engine::Ref<engine::GameObject> m_EffectLayer;
+    engine::Ref<engine::GameObject> m_TrapLayer;
+    engine::Ref<engine::GameObject> m_BoxLayer;
 };

@@ -69,14 +69,18 @@ protected:
     }
 
     // One rendered frame: the engine's frame, then GlobalManager's per-frame step (which creates the
-    // driver on the first one). Returns the steps it ran and the bullets' real time.
+    // driver on the first one). Returns the steps it ran and the bullets' real time; the traps
+    // must have aged 50 ms of battle time per step.
     std::vector<std::int32_t> RenderFrame(std::int64_t* bulletMs) {
         steps.clear();
         FightData* fightData = FightManager::GetInstance().FightInfo();
         const std::int64_t before = fightData->BulletContainer().ElapsedMs();
+        const std::int64_t trapsBefore = fightData->TrapContainer().ElapsedMs();
         world.Tick(kFrameSeconds);
         GlobalManager::Update();
         *bulletMs = fightData->BulletContainer().ElapsedMs() - before;
+        EXPECT_EQ(fightData->TrapContainer().ElapsedMs() - trapsBefore,
+                  static_cast<std::int64_t>(steps.size()) * SyncData::GamePerFrameTime);
         return steps;
     }
 
@@ -244,14 +248,75 @@ TEST(FightDataTest, ClearAllLeavesEmptyContainers) {
     data->NotifyQueue().push_back("kill");
     data->BulletContainer().Update(40);
     data->BulletContainer().Update(-5);
+    data->TrapContainer().Update(50);
     EXPECT_EQ(data->BulletContainer().ElapsedMs(), 40);
     data->ClearAll();
     EXPECT_TRUE(data->NotifyQueue().empty());
     EXPECT_EQ(data->BulletContainer().ElapsedMs(), 0);
+    EXPECT_EQ(data->TrapContainer().ElapsedMs(), 0);
     fight.InitGameFight();  // a new room gets a new record
     EXPECT_TRUE(fight.FightInfo()->NotifyQueue().empty());
     fight.LeaveRoom();
     EXPECT_EQ(fight.FightInfo(), nullptr);
+}
+
+TEST(FightManagerLayersTest, EachLayerIsFoundOrMadeOnceAndFoundAgainInANewScene) {
+    using Layer = engine::GameObject* (FightManager::*)();
+    const std::pair<Layer, const char*> layers[] = {
+        {&FightManager::GetResLayer, "ResLayer"},
+        {&FightManager::GetPropLayer, "PropLayer"},
+        {&FightManager::GetSkillItemLayer, "SkillItemLayer"},
+        {&FightManager::GetBombLayer, "BombLayer"},
+        {&FightManager::GetEffectLayer, "EffectLayer"},
+        {&FightManager::GetTrapLayer, "TrapLayer"},
+        {&FightManager::GetBoxLayer, "BoxLayer"},
+        {&FightManager::GetDeathLayer, "DeathLayer"},
+    };
+    FightManager& fight = FightManager::GetInstance();
+    for (const auto& [get, name] : layers) {
+        SCOPED_TRACE(name);
+        {
+            engine::Engine world;
+            engine::GameObject* made = (fight.*get)();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->Name(), name);
+            EXPECT_EQ((fight.*get)(), made);
+            EXPECT_EQ(engine::GameObject::Find(name), made);
+        }
+        {
+            // A new world: the cached object is gone, and the scene's own layer is used.
+            engine::Engine world;
+            engine::GameObject* existing = engine::GameObject::Create(name);
+            EXPECT_EQ((fight.*get)(), existing);
+        }
+    }
+}
+
+TEST(FightManagerPoolsTest, PoolsAreMadeOnFirstUseAndEmptiedAndForgottenByTheLeave) {
+    engine::Engine world;
+    FightManager& fight = FightManager::GetInstance();
+    TimerInterval& global = GlobalManager::TimerInterval();
+    const std::size_t timersBefore = global.TimerDic.size();
+
+    EXPECT_EQ(&fight.BulletPool(), &fight.BulletPool());
+    EXPECT_FLOAT_EQ(fight.BulletPool().m_LifeTime, 60.0f);
+    EXPECT_FLOAT_EQ(fight.EffectPool().m_LifeTime, 60.0f);
+    EXPECT_FLOAT_EQ(fight.ItemPool().m_LifeTime, 60.0f);
+    EXPECT_FLOAT_EQ(fight.SkillPool().m_LifeTime, 60.0f);
+    EXPECT_EQ(global.TimerDic.size(), timersBefore + 4);  // one check timer each
+
+    engine::Ref<engine::GameObject> bullet = engine::GameObject::Create("bullet");
+    fight.BulletPool().SetObjectDead(701, bullet.Get());
+    fight.SkillPool().SetObjectDead("buff", engine::GameObject::Create("buff"));
+    EXPECT_EQ(fight.BulletPool().ParkedCount(701), 1u);
+
+    fight.LeaveRoom();
+    EXPECT_EQ(global.TimerDic.size(), timersBefore);
+    world.Tick(0.0f);  // the parked objects' destruction completes at the end of the frame
+    EXPECT_FALSE(bullet);
+    EXPECT_EQ(fight.BulletPool().ParkedCount(701), 0u);  // a new, empty pool
+    EXPECT_EQ(fight.SkillPool().ParkedCount("buff"), 0u);
+    fight.LeaveRoom();
 }
 
 }  // namespace
