@@ -43,6 +43,7 @@
 #include "data/FileUtilsLookups.h"
 #include "data/HotFixBindings.h"
 #include "net/NetServices.h"
+#include "social/SocialServices.h"
 #include "ui/ScreenServices.h"
 
 namespace {
@@ -140,6 +141,7 @@ void InstallServices() {
     InstallNetServices();
     InstallScreenServices();
     InstallBattleServices();
+    InstallSocialServices();
 }
 
 bool ShouldStop(const LaunchOptions& options, std::int64_t frames) {

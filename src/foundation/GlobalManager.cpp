@@ -5,7 +5,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+
 #include "foundation/BattleService.h"
+#include "foundation/ChatService.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ void GlobalManager::DestroyMainLoop() {
         m_MainLoopManager->Destroy();
         m_MainLoopManager.reset();
     }
+}
+
+void GlobalManager::SaveChat() {
+    ChatService::Get().SaveChat();
 }
 
 engine::Canvas* GlobalManager::GetUICanvas() {

@@ -45,6 +45,10 @@ public:
     // the player leaves or abandons a room.
     static void DestroyMainLoop();
 
+    // Moves the private-chat notices parked in GlobalData::ChatCache during a battle into the chat
+    // store (through ChatService), oldest first; called first when the player leaves a room.
+    static void SaveChat();
+
     // --- connection flows (GlobalManagerFlows.cpp) ---
 
     // Opens the lobby session (counting the connect and installing the lobby time-out handler);

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include "foundation/BattleService.h"
+#include "foundation/ChatService.h"
 #include "foundation/DataService.h"
 #include "foundation/NetService.h"
 #include "foundation/ScreenService.h"
@@ -42,6 +43,11 @@ public:
     void ShowNoticeUI() override { LogFirstCall("screens", "ShowNoticeUI"); }
     void RemoveAllUI() override { LogFirstCall("screens", "RemoveAllUI"); }
     UIType CurrentUI() const override { return UIType{0}; }
+};
+
+class NoChat final : public IChatService {
+public:
+    void SaveChat() override { LogFirstCall("chat", "SaveChat"); }
 };
 
 class NoBattleLoop final : public IBattleLoop {
@@ -143,6 +149,11 @@ IDataService& IDataService::Fallback() {
 
 IScreenService& IScreenService::Fallback() {
     static NoScreens fallback;
+    return fallback;
+}
+
+IChatService& IChatService::Fallback() {
+    static NoChat fallback;
     return fallback;
 }
 

@@ -11,6 +11,7 @@
 //   IBattleService   foundation/BattleService.h battle: InstallBattleServices()   GlobalManager's battle step
 //   INetService      foundation/NetService.h    net: InstallNetServices()         the per-frame pump
 //   ISoundSettings   foundation/SoundSettings.h data: InstallDataServices()       SoundManager's switches
+//   IChatService     foundation/ChatService.h   social: InstallSocialServices()   GlobalManager::SaveChat
 //
 // Each interface names a fallback that answers while nothing is installed: it does nothing, logs
 // the first call of each operation once, and returns the neutral answer its header gives.
