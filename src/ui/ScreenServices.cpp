@@ -2,6 +2,7 @@
 
 #include "foundation/ScreenService.h"
 #include "ui/Dialogs.h"
+#include "ui/UIComponents.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -35,6 +36,7 @@ public:
 void InstallScreenServices() {
     static Screens screens;
     RegisterDialogComponents();
+    RegisterUIComponentsOfScreens();
     UIManager::GetInstance();  // "ShowUI" and "HideUI" reach the manager from now on
     ScreenService::Install(&screens);
 }

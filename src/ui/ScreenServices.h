@@ -2,7 +2,7 @@
 // (foundation/ScreenService.h).
 #pragma once
 
-// Installs it and registers the dialogs' components (once at start-up, by the launcher; tests of the screens
-// may call it too). Main thread; the installed object lives for the run. The lower layers' tests keep their
-// recording double instead.
+// Installs it and registers the screens' components (dialogs, UIDepth, ImageFitterText) (once at start-up, by
+// the launcher; tests of the screens may call it too). Main thread; the installed object lives for the run.
+// The lower layers' tests keep their recording double instead.
 void InstallScreenServices();
