@@ -5,7 +5,9 @@
 
 #include "battle/FightManager.h"
 #include "battle/SyncData.h"
+#include "foundation/EventsDispatcher.h"
 #include "foundation/GlobalManager.h"
+#include "foundation/NormalEvent.h"
 
 MainLoopManager::MainLoopManager() : m_FightManager(&FightManager::GetInstance()) {
     SyncData::Instance().Init();
@@ -60,6 +62,7 @@ void MainLoopManager::Destroy() {
 }
 
 void MainLoopManager::OnNetDelayTimer() {
-    // The latency probe (GlobalManager's network delay, shown by the heads-up display) is asked here
-    // once the display exists.
+    // The answer may come after the driver is gone: it only raises the event.
+    GlobalManager::GetNetDelay(
+        [](std::int32_t delay) { EventsDispatcher::TriggerEvent(NormalEvent::PingSet, delay); });
 }

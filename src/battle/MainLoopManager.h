@@ -2,8 +2,9 @@
 // service, BattleServices.h) on the first frame of a started battle.
 //
 // Creating it resets SyncData's counters and starts a repeating timer (start 0 s, every 2 s) on
-// GlobalManager::TimerInterval() for the network-delay probe. Update() runs one rendered frame of
-// the battle:
+// GlobalManager::TimerInterval() for the network-delay probe: each firing asks the lobby for its
+// round trip (GlobalManager::GetNetDelay) and raises "PingSet" with the delay in ms when it answers. Update()
+// runs one rendered frame of the battle:
 //   1. samples the horizontal control axis (the input requests go out once the player's own actor
 //      exists; without one nothing is sent);
 //   2. the key-frame loop: one game step, FightManager::Update(50), per queued key frame, oldest
