@@ -8,6 +8,7 @@
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Utf8.h"
 #include "engine/ui/Canvas.h"
@@ -830,4 +831,24 @@ engine::GameObject* UIManager::CreateTaskItem(engine::Transform* transform) {
     LoadUnder("Prefabs/UI/SignIn/task_item.prefab", transform,
               [got](engine::GameObject* item) { *got = item; });
     return got->Get();
+}
+
+engine::Vector2 UIManager::ScreenToCanvasPointer(engine::Vector2 vec) {
+    if (!m_UIScaleFactor) {
+        engine::Canvas* canvas = GlobalManager::GetUICanvas();
+        const engine::CanvasScaler* scaler = canvas ? canvas->GetComponent<engine::CanvasScaler>() : nullptr;
+        if (scaler == nullptr || scaler->ReferenceResolution().x <= 0.0f ||
+            scaler->ReferenceResolution().y <= 0.0f) {
+            engine::Log::Error("ScreenToCanvasPointer: the root canvas has no scaler");
+            return vec;
+        }
+        const float m = scaler->MatchWidthOrHeight();
+        const engine::Vector2 reference = scaler->ReferenceResolution();
+        const float f = (1.0f - m) * (static_cast<float>(engine::Screen::Width()) / reference.x) +
+                        m * (static_cast<float>(engine::Screen::Height()) / reference.y);
+        if (f <= 0.0f)
+            return vec;
+        m_UIScaleFactor = f;
+    }
+    return {vec.x / *m_UIScaleFactor, vec.y / *m_UIScaleFactor};
 }

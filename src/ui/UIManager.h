@@ -159,6 +159,12 @@ public:
     int BusyCount() const { return busyconference; }
     bool BusyLoading() const { return isBusying; }
 
+    // A screen point (pixels) in root-canvas units. The scale is taken from the root canvas's
+    // scaler on the first call, blending width and height ratios linearly by its match weight, and
+    // kept for later calls even when the screen size changes; (vec unchanged while there is no
+    // scaler yet).
+    engine::Vector2 ScreenToCanvasPointer(engine::Vector2 vec);
+
     // Popups loaded by path under a caller's object (in no screen table; they close themselves).
     // Each arrives as a child of the given transform keeping its world position, at local scale 1;
     // one whose parent is gone on arrival is destroyed.
@@ -216,6 +222,7 @@ private:
     UIType m_CurrentUI = UIType::tips;
     // Requests for a reusable dialog whose template is loading, per type, in request order.
     std::map<UIType, std::vector<ObjectAction>> m_PendingCommon;
+    std::optional<float> m_UIScaleFactor;
     ActorPanels m_ActorInfoUI;
     // Panel loads under way per uid: the load's number and the requests waiting for it.
     struct PanelLoad {

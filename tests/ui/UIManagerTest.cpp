@@ -14,6 +14,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -579,6 +580,20 @@ TEST_F(UIManagerTest, TheFragmentPopupNamesTheDiamondsAndItsConfirmRunsTheAction
     EXPECT_EQ(ran, 1);
     Tick();
     EXPECT_FALSE(alive);
+}
+
+// The scale is kept for the run: this is the only test of it in the suite's process.
+TEST_F(UIManagerTest, ScreenPointsInCanvasUnitsUseTheScaleOfTheFirstCall) {
+    auto* scaler = m_Canvas->GetComponent<engine::CanvasScaler>();
+    ASSERT_NE(scaler, nullptr);
+    scaler->SetMatchWidthOrHeight(0.25f);
+    engine::Screen::SetSize(1920, 1440);  // width ratio 1.5, height ratio 2
+    const float f = 0.75f * 1.5f + 0.25f * 2.0f;
+    const engine::Vector2 p = ui.ScreenToCanvasPointer({325, 650});
+    EXPECT_FLOAT_EQ(p.x, 325 / f);
+    EXPECT_FLOAT_EQ(p.y, 650 / f);
+    engine::Screen::SetSize(640, 360);
+    EXPECT_FLOAT_EQ(ui.ScreenToCanvasPointer({325, 650}).x, 325 / f) << "kept";
 }
 
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
