@@ -6,8 +6,9 @@
 // mirroring included (an object turned 180 degrees about y mirrors its colliders in x). The body a
 // collider belongs to is the nearest Rigidbody2D on the object or above it; when that Rigidbody2D
 // is disabled the collider is out of the world too; with none at all the collider forms a static
-// body of its own. Changes to a collider (its fields, its Transform, its layer, its body) reach the
-// physics at the next fixed step or query.
+// body of its own. What changes through the physics components (a setter, a collider or body enabled
+// or disabled) reaches the physics at the next fixed step or query; a move of a Transform or a change
+// of layer at the next fixed step (or at Physics2D::SyncTransforms).
 //
 // A trigger (isTrigger) collider is a sensor: it does not push, it reports Trigger callbacks
 // (Collision2D.h). Material: friction (0.4 by default) and bounciness (0, no bounce; 1 keeps the

@@ -4,7 +4,7 @@
 // shape. A collider with no Rigidbody2D above it is static. The body starts at the object's world
 // position, with the object's rotation about z; after every fixed step the physics writes the
 // body's position (x, y; z is kept) and rotation back to the Transform. Moving the Transform by hand
-// teleports the body at the next fixed step or query (Physics2D.h).
+// teleports the body at the next fixed step (or at Physics2D::SyncTransforms), keeping its velocity.
 //
 // Body types: Dynamic (moved by gravity, velocity and contacts), Kinematic (moved only by its
 // velocity; pushes dynamic bodies, is not pushed) and Static (never moves). Contacts need at least
