@@ -1,5 +1,57 @@
 #include "battle/FightData.h"
 
+EntityActor* ActorTable::Find(std::int64_t uid) const {
+    for (const auto& [id, actor] : m_Entries) {
+        if (id == uid) {
+            return actor.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ActorTable::Add(std::shared_ptr<EntityActor> actor) {
+    if (!actor || Find(actor->Uid()) != nullptr) {
+        return false;
+    }
+    const std::int64_t uid = actor->Uid();
+    m_Entries.emplace_back(uid, std::move(actor));
+    return true;
+}
+
+std::shared_ptr<EntityActor> ActorTable::Remove(std::int64_t uid) {
+    for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it) {
+        if (it->first == uid) {
+            std::shared_ptr<EntityActor> actor = std::move(it->second);
+            m_Entries.erase(it);
+            return actor;
+        }
+    }
+    return nullptr;
+}
+
+ActorTable& FightData::ActorEntityDic() {
+    if (!m_ActorEntityDic) {
+        m_ActorEntityDic = std::make_unique<ActorTable>();
+    }
+    return *m_ActorEntityDic;
+}
+
+std::deque<std::shared_ptr<EntityActor>>& FightData::AIPlayerQueue() {
+    if (!m_AIPlayerQueue) {
+        m_AIPlayerQueue = std::make_unique<std::deque<std::shared_ptr<EntityActor>>>();
+    }
+    return *m_AIPlayerQueue;
+}
+
+EntityActor& FightData::GetEntityById(std::int64_t uid) {
+    if (EntityActor* actor = ActorEntityDic().Find(uid)) {
+        return *actor;
+    }
+    auto actor = std::make_shared<EntityActor>(uid);
+    ActorEntityDic().Add(actor);
+    return *actor;
+}
+
 BulletContainer& FightData::BulletContainer() {
     if (!m_BulletContainer) {
         m_BulletContainer = std::make_unique<::BulletContainer>();
@@ -23,6 +75,13 @@ std::deque<std::string>& FightData::NotifyQueue() {
 
 void FightData::ClearAll() {
     m_NotifyQueue.reset();
+    m_AIPlayerQueue.reset();
+    if (m_ActorEntityDic) {
+        for (const auto& entry : m_ActorEntityDic->Entries()) {
+            entry.second->Clear();
+        }
+        m_ActorEntityDic.reset();
+    }
     if (m_BulletContainer) {
         m_BulletContainer->ClearAll();
         m_BulletContainer.reset();

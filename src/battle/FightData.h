@@ -3,8 +3,9 @@
 //
 // Every container is created empty on first access and owned by the record; after ClearAll a
 // container that is accessed again is a new, empty one. For now the record holds what exists of
-// the battle: the bullet and trap containers and the kill-notice queue (the actors, robot queue,
-// resources, item boxes and ability icons join it with their parts).
+// the battle: the actor table, the player's own actor, the robot queue, the bullet and trap
+// containers and the kill-notice queue (resources, item boxes and ability icons join it with their
+// parts).
 //
 // Thread: main thread only. Lifetime: see above; references into it are valid until ClearAll or the
 // record's end.
@@ -14,11 +15,33 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/BulletContainer.h"
+#include "battle/EntityActor.h"
 #include "battle/TrapContainer.h"
 
 class FightManager;
+
+// Every actor in the room by uid, one per uid, in the order the actors were added (the order the
+// game step walks them in).
+class ActorTable {
+public:
+    using Entry = std::pair<std::int64_t, std::shared_ptr<EntityActor>>;
+
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+    std::size_t Count() const { return m_Entries.size(); }
+    // The actor of uid, or null.
+    EntityActor* Find(std::int64_t uid) const;
+    // Adds the actor under its uid at the end; false (and nothing changes) when the uid is taken.
+    bool Add(std::shared_ptr<EntityActor> actor);
+    // Takes the actor of uid out of the table; null when there is none.
+    std::shared_ptr<EntityActor> Remove(std::int64_t uid);
+
+private:
+    std::vector<Entry> m_Entries;
+};
 
 class FightData {
 public:
@@ -26,6 +49,16 @@ public:
 
     // The battle manager the record belongs to.
     FightManager& Manager() const { return *m_FightManager; }
+
+    // Every actor in the room: the player's own actor, the other players and the robots.
+    ActorTable& ActorEntityDic();
+    // The player's own actor; null until the room's enter reply made it.
+    std::shared_ptr<EntityActor> UserEntity;
+    // The robots in the room, in the order the robot manager runs them.
+    std::deque<std::shared_ptr<EntityActor>>& AIPlayerQueue();
+    // The actor of uid; when the table has none, a new actor with that uid (no scene object) is
+    // added and returned. Never null; valid while the actor is in the table.
+    EntityActor& GetEntityById(std::int64_t uid);
 
     // Live bullets, advanced by real time once per rendered frame.
     ::BulletContainer& BulletContainer();
@@ -39,13 +72,16 @@ public:
     std::int32_t StartTime = 0;
     std::int32_t StartFrame = 0;
 
-    // Clears the battle's objects, in this order: the notice queue is dropped, then the bullets and
-    // then the traps are cleared and their containers dropped.
+    // Clears the battle's objects, in this order: the notice and robot queues are dropped, every
+    // actor is cleared and the actor table dropped, then the bullets and then the traps are cleared
+    // and their containers dropped.
     void ClearAll();
 
 private:
     FightManager* m_FightManager;
     std::unique_ptr<std::deque<std::string>> m_NotifyQueue;
+    std::unique_ptr<ActorTable> m_ActorEntityDic;
+    std::unique_ptr<std::deque<std::shared_ptr<EntityActor>>> m_AIPlayerQueue;
     std::unique_ptr<::BulletContainer> m_BulletContainer;
     std::unique_ptr<::TrapContainer> m_TrapContainer;
 };

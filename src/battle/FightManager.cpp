@@ -1,8 +1,14 @@
 #include "battle/FightManager.h"
 
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+
 #include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
+#include "net/protocol/UdpSprotoType.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -62,17 +68,116 @@ void FightManager::Update(std::int32_t delta) {
     SyncData& sync = SyncData::Instance();
     if (sync.CurrentPerFrame) {
         const PerFrame& frame = *sync.CurrentPerFrame;
-        // Here, in this order, as the battle grows: the frame's traps, its joining actors, the map
-        // resources it refreshes and its item-box refresh.
+        // The frame's new traps go here.
+        if (frame.NewPlayers && !frame.NewPlayers->empty()) {
+            UpdateEnter(*frame.NewPlayers);
+        }
+        // The map resources it refreshes and its item-box refresh go here.
         if (frame.MainClient != 0) {
             UpdateMainClient(frame.MainClient);
         }
-        // Then the robots' step on the main client, each actor's revival and per-step update (the
-        // actor table counted again before every pass), and the frame's leaving actors.
+        // The robots' step on the main client goes here.
+        if (m_FightInfo) {
+            ActorTable& actors = m_FightInfo->ActorEntityDic();
+            for (std::size_t i = 0; i < actors.Count(); ++i) {  // counted again before every pass
+                const std::shared_ptr<EntityActor> actor = actors.Entries()[i].second;
+                // A dead actor's revival from the frame goes here, before its update.
+                actor->Update(delta);
+            }
+        }
+        if (frame.LeavePlayers && !frame.LeavePlayers->empty()) {
+            UpdateLeave(*frame.LeavePlayers);
+        }
         sync.CurrentPerFrame.reset();
     }
     if (m_FightInfo) {
         m_FightInfo->TrapContainer().Update(delta);
+    }
+}
+
+void FightManager::UpdateEnter(const platform::sproto::RecordList<UdpSprotoType::UserStatus>& list) {
+    if (!m_FightInfo) {
+        return;
+    }
+    const std::int64_t own = UserData::GetInstance().Uid();
+    for (const auto& status : list) {
+        if (!status || status->uid() == own) {
+            continue;
+        }
+        ActorTable& actors = m_FightInfo->ActorEntityDic();
+        if (actors.Find(status->uid()) != nullptr) {
+            engine::Log::Warning(fmt::format("join of {}, already in the room, ignored", status->uid()));
+            continue;
+        }
+        auto actor = std::make_shared<EntityActor>(status->uid());
+        if (status->isrobot()) {
+            actor->IsRobot = true;
+            // The robot's behaviour starts here once robots exist.
+            m_FightInfo->AIPlayerQueue().push_back(actor);
+        }
+        actors.Add(actor);
+        actor->Name = status->name();
+        actor->NameColor = status->namecolor();
+        actor->SkinId = status->skin();
+        actor->BulletId = status->weapon();
+        actor->ShadowId = status->shadow();
+        actor->X = static_cast<float>(status->x()) / 100.0f;
+        actor->Y = static_cast<float>(status->y()) / 100.0f;
+        if (status->HasHp()) {
+            actor->CurrentHp = status->hp();
+        }
+        if (status->HasExp()) {
+            actor->CurrentExp = status->exp();
+        }
+        if (status->HasLevel()) {
+            actor->Level = status->level();
+        }
+        // The actor's scene object, its reborn point and its buffs come here with the actor model.
+    }
+}
+
+void FightManager::UpdateLeave(const platform::sproto::IntegerList& list) {
+    if (!m_FightInfo) {
+        return;
+    }
+    for (std::int64_t uid : list) {
+        if (m_FightInfo->ActorEntityDic().Find(uid) != nullptr) {
+            UpdateLeaveRoom(uid);
+        }
+    }
+}
+
+void FightManager::UpdateLeaveRoom(std::int64_t uid) {
+    if (!m_FightInfo) {
+        return;
+    }
+    std::shared_ptr<EntityActor> actor = m_FightInfo->ActorEntityDic().Remove(uid);
+    if (!actor) {
+        return;
+    }
+    UIManager::GetInstance().RemoveActorInfoPanel(uid);
+    if (actor->IsRobot) {
+        auto& queue = m_FightInfo->AIPlayerQueue();
+        // Rotate until the robot is taken, so the queue goes on with the one that followed it.
+        for (std::size_t turns = queue.size(); turns > 0; --turns) {
+            std::shared_ptr<EntityActor> front = std::move(queue.front());
+            queue.pop_front();
+            if (front == actor) {
+                break;
+            }
+            queue.push_back(std::move(front));
+        }
+    }
+    // A player leaving the main client's room lets the robot manager fill it up here.
+    actor->Clear();
+}
+
+void FightManager::GameOver() {
+    if (!m_FightInfo) {
+        return;
+    }
+    for (const auto& entry : m_FightInfo->ActorEntityDic().Entries()) {
+        entry.second->GameOver();
     }
 }
 

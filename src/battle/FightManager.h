@@ -3,10 +3,10 @@
 // local teardown.
 //
 // For now the game step runs what exists of the battle, in its order: the attack cooldown, the
-// battle timers, the key frame's main client, the frame is dropped, the traps' step. The new traps, joining
-// and leaving actors, map resources, item boxes, robots, revivals and the actors' per-step updates take their
-// places in Update (marked there) as they come. The layers below reach the manager through the battle service
-// (battle/BattleServices.h installs it).
+// battle timers, the key frame's joining actors and main client, every actor's per-step update, the
+// frame's leaving actors, the frame is dropped, the traps' step. The new traps, map resources, item
+// boxes, robots and revivals take their places in Update (marked there) as they come. The layers
+// below reach the manager through the battle service (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
 #pragma once
@@ -16,11 +16,13 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "platform/sproto/Encoder.h"
 
 #include "battle/FightData.h"
 #include "foundation/PoolManager.h"
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
+#include "net/protocol/UdpSprotoTypeFwd.h"
 
 class FightManager {
 public:
@@ -51,6 +53,18 @@ public:
     // One game step of delta ms: applies SyncData's current key frame (when one is current) and
     // drops it afterwards.
     void Update(std::int32_t delta);
+    // Actors that join: for each entry in order, a new actor with its identity, looks, position
+    // (the wire's hundredths / 100), and hit points, experience and level where given; robots also
+    // go to the end of the robot queue. The player's own uid is skipped (the enter reply makes that
+    // actor), and so is a uid already in the room (a second join keeps the first actor).
+    void UpdateEnter(const platform::sproto::RecordList<UdpSprotoType::UserStatus>& list);
+    // Actors that leave: UpdateLeaveRoom for each uid in the room, in list order; others are ignored.
+    void UpdateLeave(const platform::sproto::IntegerList& list);
+    // Takes the actor out of the room: out of the actor table, its info panel removed, a robot out
+    // of the robot queue (the queue goes on with the robot that followed it), then cleared.
+    void UpdateLeaveRoom(std::int64_t uid);
+    // Stops every actor at the time-up, in the actor table's order.
+    void GameOver();
     // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's).
     void UpdateMainClient(std::int64_t uid);
 

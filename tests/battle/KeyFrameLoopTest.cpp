@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 #include "battle/BattleServices.h"
 #include "battle/FightManager.h"
@@ -216,6 +217,116 @@ TEST_F(BattleLoop, KeyFramesNameTheMainClientAndTheLeaveForgetsIt) {
     EXPECT_EQ(fight.FightInfo(), nullptr);
 }
 
+using StatusList = platform::sproto::RecordList<UdpSprotoType::UserStatus>;
+
+std::shared_ptr<UdpSprotoType::UserStatus> Joiner(std::int64_t uid, std::string name, bool robot = false) {
+    auto status = std::make_shared<UdpSprotoType::UserStatus>();
+    status->SetUid(uid);
+    status->SetName(std::move(name));
+    status->SetIsrobot(robot);
+    return status;
+}
+
+std::shared_ptr<UdpSprotoType::PlayerAction> Facing(std::int64_t uid, std::int64_t dir) {
+    auto action = std::make_shared<UdpSprotoType::PlayerAction>();
+    action->SetUid(uid);
+    action->SetDir(dir);
+    return action;
+}
+
+// A joiner is in the room for the step of its key frame, a leaver still gets its last frame's
+// update; the player's own uid, a second join of a uid and a leave of an unknown uid change nothing.
+TEST_F(BattleLoop, JoinersStepInTheirFrameAndLeaversGetTheirLastUpdate) {
+    std::int64_t bulletMs = 0;
+    RenderFrame(&bulletMs);  // the driver exists from here
+    FightData& data = *FightManager::GetInstance().FightInfo();
+
+    auto alice = Joiner(11, "alice");
+    alice->SetX(250);
+    alice->SetY(-105);
+    alice->SetHp(80);
+    alice->SetLevel(3);
+    alice->SetNamecolor(2);
+    alice->SetSkin(613);
+    alice->SetWeapon(702);
+    alice->SetShadow(4);
+    auto join = std::make_shared<UdpSprotoType::FrameActions>();
+    join->SetFrame(1);
+    join->SetNewplayers(
+        std::make_shared<StatusList>(StatusList{alice, Joiner(kOwnUid, "me"), Joiner(12, "bot", true)}));
+    join->SetActions(std::make_shared<platform::sproto::RecordList<UdpSprotoType::PlayerAction>>(
+        platform::sproto::RecordList<UdpSprotoType::PlayerAction>{Facing(11, -100)}));
+    FrameSyncService::Get().ParseFrameAction(join);
+    EXPECT_EQ(RenderFrame(&bulletMs), (std::vector<std::int32_t>{0, 1}));
+
+    ASSERT_EQ(data.ActorEntityDic().Count(), 2u);  // not the player's own uid
+    EXPECT_EQ(data.ActorEntityDic().Entries()[0].first, 11);
+    EXPECT_EQ(data.ActorEntityDic().Entries()[1].first, 12);
+    const std::shared_ptr<EntityActor> joined = data.ActorEntityDic().Entries()[0].second;
+    EXPECT_EQ(joined->Dir, -1);  // updated in the step it joined
+    EXPECT_EQ(joined->Name, "alice");
+    EXPECT_FLOAT_EQ(joined->X, 2.5f);
+    EXPECT_FLOAT_EQ(joined->Y, -1.05f);
+    EXPECT_EQ(joined->CurrentHp, 80);
+    EXPECT_EQ(joined->Level, 3);
+    EXPECT_EQ(joined->CurrentExp, 0);  // not given
+    EXPECT_EQ(joined->NameColor, 2);
+    EXPECT_EQ(joined->SkinId, 613);
+    EXPECT_EQ(joined->BulletId, 702);
+    EXPECT_EQ(joined->ShadowId, 4);
+    EXPECT_FALSE(joined->IsRobot);
+    EXPECT_TRUE(data.ActorEntityDic().Find(12)->IsRobot);
+    ASSERT_EQ(data.AIPlayerQueue().size(), 1u);
+    EXPECT_EQ(data.AIPlayerQueue().front()->Uid(), 12);
+
+    auto leave = std::make_shared<UdpSprotoType::FrameActions>();
+    leave->SetFrame(2);
+    leave->SetNewplayers(std::make_shared<StatusList>(StatusList{Joiner(11, "again")}));
+    leave->SetActions(std::make_shared<platform::sproto::RecordList<UdpSprotoType::PlayerAction>>(
+        platform::sproto::RecordList<UdpSprotoType::PlayerAction>{Facing(11, 100)}));
+    leave->SetLeaveplayers(
+        std::make_shared<platform::sproto::IntegerList>(platform::sproto::IntegerList{11, 99}));
+    engine::LogCapture log;
+    FrameSyncService::Get().ParseFrameAction(leave);
+    EXPECT_EQ(RenderFrame(&bulletMs), (std::vector<std::int32_t>{2}));
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);  // the second join, once
+    EXPECT_EQ(joined->Name, "alice");                     // the first actor was kept
+    EXPECT_EQ(joined->Dir, 1);                            // its last frame's update
+    EXPECT_TRUE(joined->IsCleared());
+    EXPECT_EQ(data.ActorEntityDic().Find(11), nullptr);
+    EXPECT_EQ(data.ActorEntityDic().Count(), 1u);
+
+    data.ActorEntityDic().Find(12)->Dir = 1;
+    FightManager::GetInstance().GameOver();
+    EXPECT_EQ(data.ActorEntityDic().Find(12)->Dir, 0);
+}
+
+TEST(FightManagerLeaveTest, ALeavingRobotLeavesTheQueueGoingOnWithTheOneAfterIt) {
+    engine::Engine world;
+    UserData::GetInstance().SetUid(kOwnUid);
+    const std::vector<std::pair<std::int64_t, std::vector<std::int64_t>>> cases = {
+        {3, {4, 1, 2}}, {1, {2, 3, 4}}, {4, {1, 2, 3}}, {7, {1, 2, 3, 4}},  // 7: a robot out of the queue
+    };
+    FightManager& fight = FightManager::GetInstance();
+    for (const auto& [leaver, expected] : cases) {
+        SCOPED_TRACE(leaver);
+        fight.InitGameFight();
+        fight.UpdateEnter(StatusList{Joiner(1, "A", true), Joiner(2, "B", true), Joiner(3, "C", true),
+                                     Joiner(4, "D", true), Joiner(7, "G", true)});
+        auto& queue = fight.FightInfo()->AIPlayerQueue();
+        queue.pop_back();  // G is in the room but not queued
+        fight.UpdateLeaveRoom(leaver);
+        std::vector<std::int64_t> order;
+        for (const auto& robot : queue)
+            order.push_back(robot->Uid());
+        EXPECT_EQ(order, expected);
+        EXPECT_EQ(fight.FightInfo()->ActorEntityDic().Find(leaver), nullptr);
+        fight.UpdateLeaveRoom(leaver);  // a second leave is ignored
+        EXPECT_EQ(queue.size(), expected.size());
+    }
+    fight.LeaveRoom();
+}
+
 TEST(FightManagerStepTest, AttackCooldownEndsAfter1500MsOfGameSteps) {
     FightManager& fight = FightManager::GetInstance();
     struct Case {
@@ -250,7 +361,15 @@ TEST(FightDataTest, ClearAllLeavesEmptyContainers) {
     data->BulletContainer().Update(-5);
     data->TrapContainer().Update(50);
     EXPECT_EQ(data->BulletContainer().ElapsedMs(), 40);
+    EntityActor& made = data->GetEntityById(5);
+    EXPECT_EQ(&data->GetEntityById(5), &made);  // from then on in the table
+    EXPECT_EQ(data->ActorEntityDic().Find(5), &made);
+    const std::shared_ptr<EntityActor> held = data->ActorEntityDic().Entries()[0].second;
+    data->AIPlayerQueue().push_back(held);
     data->ClearAll();
+    EXPECT_TRUE(held->IsCleared());
+    EXPECT_EQ(data->ActorEntityDic().Count(), 0u);
+    EXPECT_TRUE(data->AIPlayerQueue().empty());
     EXPECT_TRUE(data->NotifyQueue().empty());
     EXPECT_EQ(data->BulletContainer().ElapsedMs(), 0);
     EXPECT_EQ(data->TrapContainer().ElapsedMs(), 0);
