@@ -24,6 +24,7 @@
 #include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
 #include "ui/Dialogs.h"
+#include "ui/ObtainController.h"
 
 namespace {
 
@@ -851,4 +852,47 @@ engine::Vector2 UIManager::ScreenToCanvasPointer(engine::Vector2 vec) {
         m_UIScaleFactor = f;
     }
     return {vec.x / *m_UIScaleFactor, vec.y / *m_UIScaleFactor};
+}
+
+void UIManager::ShowObtain(ItemList list, std::function<void()> endcallback) {
+    if (m_ObtainLoading || GetUnderUI(UIType::obtain) != nullptr) {
+        m_ObtainQueue.emplace_back(std::move(list), std::move(endcallback));
+        return;
+    }
+    OpenObtain(std::move(list), std::move(endcallback));
+}
+
+void UIManager::OpenObtain(ItemList list, std::function<void()> endcallback) {
+    m_ObtainLoading = true;
+    auto callback = std::make_shared<std::function<void()>>(std::move(endcallback));
+    CreateUIByName(
+        UIType::obtain,
+        [this, list, callback](engine::GameObject* popup) {
+            m_ObtainLoading = false;
+            if (engine::RectTransform* rect = engine::GetRectTransform(*popup)) {
+                rect->SetOffsetMax({0.0f, 0.0f});
+                rect->SetOffsetMin({0.0f, 0.0f});
+            }
+            auto* obtain = popup->AddComponent<ObtainController>();
+            obtain->SetItems(list);
+            if (*callback)
+                obtain->SetEndAction(std::move(*callback));
+            m_UnderUIDic[UIType::obtain] = popup;
+        },
+        [this, callback] {
+            m_ObtainLoading = false;
+            if (*callback)
+                (*callback)();
+            ObtainGone();
+        });
+}
+
+void UIManager::ObtainGone() {
+    if (m_ObtainQueue.empty() || m_ObtainLoading)
+        return;
+    if (GetUnderUI(UIType::obtain) != nullptr)
+        return;  // one is still open
+    auto [list, endcallback] = std::move(m_ObtainQueue.front());
+    m_ObtainQueue.erase(m_ObtainQueue.begin());
+    OpenObtain(std::move(list), std::move(endcallback));
 }

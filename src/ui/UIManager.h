@@ -22,15 +22,21 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
 #include "ui/UIType.h"
+
+namespace SprotoType {
+class Item;
+}
 
 // The six layer names, drawn in this order (a later one above an earlier one).
 namespace UIOrder {
@@ -148,6 +154,14 @@ public:
     // runs its action (none: it only closes).
     void ShowTipsTwoUi(std::string text, std::string ltext, std::function<void()> laction, std::string rtext,
                        std::function<void()> raction);
+    // The items-obtained popup with list and the end callback (run when the popup is closed). While
+    // one is loading or open, later requests wait and open one after the other as each closes; a
+    // template that does not arrive still runs the request's callback.
+    using ItemList = std::shared_ptr<std::vector<std::shared_ptr<SprotoType::Item>>>;
+    void ShowObtain(ItemList list, std::function<void()> endcallback = nullptr);
+    // The open popup went away: the next waiting request opens.
+    void ObtainGone();
+    std::size_t ObtainWaiting() const { return m_ObtainQueue.size(); }
     // Busy indicator: true for one more outstanding request, false for one less. `type` (a message
     // type, may be empty) only feeds log lines. Requests made before the indicator first exists
     // are counted one by one; once it exists a show makes it visible with the count left as it
@@ -222,6 +236,9 @@ private:
     UIType m_CurrentUI = UIType::tips;
     // Requests for a reusable dialog whose template is loading, per type, in request order.
     std::map<UIType, std::vector<ObjectAction>> m_PendingCommon;
+    void OpenObtain(ItemList list, std::function<void()> endcallback);
+    std::vector<std::pair<ItemList, std::function<void()>>> m_ObtainQueue;
+    bool m_ObtainLoading = false;
     std::optional<float> m_UIScaleFactor;
     ActorPanels m_ActorInfoUI;
     // Panel loads under way per uid: the load's number and the requests waiting for it.

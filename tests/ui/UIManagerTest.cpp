@@ -23,6 +23,7 @@
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
 #include "foundation/ScreenService.h"
+#include "ui/ObtainController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UIManager.h"
 
@@ -594,6 +595,44 @@ TEST_F(UIManagerTest, ScreenPointsInCanvasUnitsUseTheScaleOfTheFirstCall) {
     EXPECT_FLOAT_EQ(p.y, 650 / f);
     engine::Screen::SetSize(640, 360);
     EXPECT_FLOAT_EQ(ui.ScreenToCanvasPointer({325, 650}).x, 325 / f) << "kept";
+}
+
+TEST_F(UIManagerTest, ASecondItemsPopupWaitsForTheFirstAndEveryEndCallbackRuns) {
+    std::vector<std::string> ended;
+    const auto list = std::make_shared<std::vector<std::shared_ptr<SprotoType::Item>>>();
+    ui.ShowObtain(list, [&] { ended.push_back("first"); });
+    ui.ShowObtain(nullptr, [&] { ended.push_back("second"); });  // while the first loads
+    EXPECT_EQ(m_Loader.PendingCount(), 1u);
+    m_Loader.ReleaseAll();
+    engine::GameObject* first = ui.GetUnderUI(UIType::obtain);
+    ASSERT_NE(first, nullptr);
+    auto* obtain = first->GetComponent<ObtainController>();
+    ASSERT_NE(obtain, nullptr);
+    EXPECT_EQ(obtain->Items, list);
+    EXPECT_EQ(engine::GetRectTransform(*first)->OffsetMax(), (engine::Vector2{0, 0}));
+    ui.ShowObtain(nullptr, [&] { ended.push_back("third"); });  // while the first is open
+    EXPECT_EQ(ui.ObtainWaiting(), 2u);
+    EXPECT_EQ(m_Loader.PendingCount(), 0u);
+
+    // The player taps the first away: its callback, then it closes and the second opens.
+    obtain->Close();
+    EXPECT_EQ(ended, std::vector<std::string>{"first"});
+    EXPECT_EQ(ui.GetUnderUI(UIType::obtain), nullptr);
+    Tick();
+    EXPECT_EQ(m_Loader.PendingCount(), 1u) << "the second loads once the first is gone";
+    m_Loader.ReleaseAll();
+    ASSERT_NE(ui.GetUnderUI(UIType::obtain), nullptr);
+
+    // Closed by other means (a room entry): its callback still runs; a missing template too.
+    m_Loader.Missing.insert(ui.TemplatePath(UIType::obtain));
+    ui.RemoveAllUI();
+    Tick();
+    m_Loader.ReleaseAll();
+    EXPECT_EQ(ended, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(ui.ObtainWaiting(), 0u);
+    m_Loader.Missing.clear();
+    ui.ShowObtain(nullptr, [&] { ended.push_back("fourth"); });
+    EXPECT_EQ(m_Loader.PendingCount(), 1u) << "nothing is left waiting or loading";
 }
 
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
