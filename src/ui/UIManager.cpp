@@ -422,8 +422,44 @@ void UIManager::OpenScreen(UIType type, UIType key, bool stretch, ObjectAction s
     });
 }
 
-void UIManager::ShowLoadingUI() {
-    OpenScreen(UIType::loading, true);
+void UIManager::OpenBattleScreen(UIType type, bool registered, ObjectAction setUp) {
+    CreateUIByName(type, [this, type, registered, setUp = std::move(setUp)](engine::GameObject* object) {
+        StretchOffsets(*object);
+        engine::Ref<engine::GameObject> screen(object);
+        if (setUp)
+            setUp(object);
+        if (registered && screen)
+            m_UnderUIDic[type] = screen;
+    });
+}
+
+void UIManager::ShowLoadingUI(ObjectAction setUp) {
+    OpenBattleScreen(UIType::loading, true, std::move(setUp));
+}
+
+void UIManager::ShowFastFightUI(ObjectAction setUp) {
+    OpenBattleScreen(UIType::fastfightui, true, std::move(setUp));
+}
+
+void UIManager::ShowResultUI(ObjectAction setUp) {
+    if (engine::GameObject* open = GetUnderUI(UIType::fightresult)) {
+        open->SetActive(true);
+        engine::Log::Error("fight result ui is exist，this is abnormal");
+        return;
+    }
+    OpenBattleScreen(UIType::fightresult, true, std::move(setUp));
+}
+
+void UIManager::ShowTimeResultUI(ObjectAction setUp) {
+    OpenBattleScreen(UIType::timeresult, true, std::move(setUp));
+}
+
+void UIManager::ShowFinalRankUI(ObjectAction setUp) {
+    OpenBattleScreen(UIType::finalrank, false, std::move(setUp));
+}
+
+void UIManager::ShowDanUI(ObjectAction setUp) {
+    OpenBattleScreen(UIType::danui, false, std::move(setUp));
 }
 
 void UIManager::LoadingLoginUI(std::function<void()> action) {
@@ -484,10 +520,6 @@ void UIManager::ShowFirstRechage() {
 
 void UIManager::ShowFirstSale() {
     OpenScreen(UIType::firstsale, false);
-}
-
-void UIManager::ShowFastFightUI() {
-    OpenScreen(UIType::fastfightui, true);
 }
 
 void UIManager::ShowShopUI() {

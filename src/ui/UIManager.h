@@ -106,7 +106,18 @@ public:
 
     // Open operations of the screen types; each loads its template and registers the arrival under
     // its type (ShowCoinUI under purchase).
-    void ShowLoadingUI();
+    //
+    // The battle's screens: their components belong to the battle, which gives them through setUp
+    // (run on arrival after the screen is stretched, before it is registered). finalrank and danui
+    // are not registered (each request gives one more popup, which closes itself). ShowResultUI
+    // with a live result screen only activates it again and logs; its setUp does not run.
+    void ShowLoadingUI(ObjectAction setUp = nullptr);
+    void ShowFastFightUI(ObjectAction setUp = nullptr);
+    void ShowResultUI(ObjectAction setUp);
+    void ShowTimeResultUI(ObjectAction setUp);
+    void ShowFinalRankUI(ObjectAction setUp);
+    void ShowDanUI(ObjectAction setUp);
+
     void LoadingLoginUI(std::function<void()> action);
     void ShowTouchUI();
     void ShowMainUI(std::function<void()> action = nullptr);
@@ -120,7 +131,6 @@ public:
     void ShowEmailUI();
     void ShowFirstRechage();
     void ShowFirstSale();
-    void ShowFastFightUI();
     void ShowShopUI();
     void ShowPackUI();
     void ShowSocialUI();
@@ -228,6 +238,7 @@ private:
     // Opens an ordinary screen: stretches it when asked, runs setUp, registers it under key.
     void OpenScreen(UIType type, bool stretch, ObjectAction setUp = nullptr);
     void OpenScreen(UIType type, UIType key, bool stretch, ObjectAction setUp);
+    void OpenBattleScreen(UIType type, bool registered, ObjectAction setUp);
 
     std::map<std::string, int, std::less<>> m_OrderDic;
     std::map<UIType, UIInfo> m_UIInfo;

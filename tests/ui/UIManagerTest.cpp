@@ -635,6 +635,47 @@ TEST_F(UIManagerTest, ASecondItemsPopupWaitsForTheFirstAndEveryEndCallbackRuns) 
     EXPECT_EQ(m_Loader.PendingCount(), 1u) << "nothing is left waiting or loading";
 }
 
+TEST_F(UIManagerTest, BattleScreensTakeTheirSetUpFromTheBattle) {
+    m_Loader.Synchronous = true;
+    std::vector<std::string> setUps;
+    const auto note = [&](const char* what) {
+        return [&setUps, what](engine::GameObject* screen) {
+            EXPECT_EQ(engine::GetRectTransform(*screen)->OffsetMax(), (engine::Vector2{0, 0}))
+                << "stretched first";
+            setUps.push_back(what);
+        };
+    };
+    ui.ShowFinalRankUI(note("rank 1"));
+    ui.ShowFinalRankUI(note("rank 2"));
+    ui.ShowDanUI(note("dan"));
+    EXPECT_EQ(LayerChildren("popup").size(), 3u) << "two final-rank popups and one tier popup";
+    ui.HideUI(UIType::finalrank);
+    ui.HideUI(UIType::danui);
+    Tick();
+    EXPECT_EQ(LayerChildren("popup").size(), 3u) << "they close themselves only";
+
+    ui.ShowTimeResultUI(note("list"));
+    ui.ShowFastFightUI(note("hud"));
+    EXPECT_NE(ui.GetUnderUI(UIType::timeresult), nullptr);
+    EXPECT_NE(ui.GetUnderUI(UIType::fastfightui), nullptr);
+
+    ui.ShowResultUI(note("result"));
+    engine::GameObject* result = ui.GetUnderUI(UIType::fightresult);
+    ASSERT_NE(result, nullptr);
+    result->SetActive(false);
+    engine::LogCapture log;
+    ui.ShowResultUI(note("result again"));
+    EXPECT_TRUE(result->ActiveSelf()) << "shown again as it was";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "fight result ui is exist，this is abnormal"));
+    EXPECT_EQ(m_Loader.Requested.size(), 6u);
+    EXPECT_EQ(setUps, (std::vector<std::string>{"rank 1", "rank 2", "dan", "list", "hud", "result"}));
+
+    // A set-up that destroys its screen leaves nothing registered.
+    ui.ShowLoadingUI([](engine::GameObject* screen) { engine::Object::Destroy(screen); });
+    Tick();
+    EXPECT_EQ(ui.GetUnderUI(UIType::loading), nullptr);
+}
+
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {
     ui.Clear();
     EXPECT_EQ(EventsDispatcher::ListenerCount("ShowUI"), 0u);
