@@ -1,8 +1,8 @@
 // One rendered frame of the battle driver: the key-frame loop applying 1 key frame (a client that
 // keeps up) and catching up 49 (the most one rendered frame takes), each key frame carrying the
-// actions of a full room of 8. Compare against the 33 ms of a rendered frame at 30 frames a second.
-// The actors themselves are not in the room yet, so this is the loop, the queue and the step's
-// fixed part; the actors' updates add to it.
+// actions of a full room of 8 actors. Compare against the 33 ms of a rendered frame at 30 frames a
+// second. The actors are the battle's actors as the key frames make them (identity, position,
+// direction), without scene objects yet; the full actor update will add to this.
 //
 //   battle_bench --benchmark_filter=KeyFrame
 //
@@ -48,6 +48,14 @@ void BM_KeyFrameRenderedFrame(benchmark::State& state) {
     InstallBattleServices();
     FightManager& fight = FightManager::GetInstance();
     fight.InitGameFight();
+    platform::sproto::RecordList<UdpSprotoType::UserStatus> room;
+    for (int uid = 1; uid <= kActors; ++uid) {
+        auto status = std::make_shared<UdpSprotoType::UserStatus>();
+        status->SetUid(uid);
+        status->SetIsrobot(uid > 4);
+        room.push_back(status);
+    }
+    fight.UpdateEnter(room);
     MainLoopManager loop;
     std::int32_t number = 0;
     FrameSyncService::Get().ParseFrameAction(KeyFrame(++number));
@@ -61,6 +69,8 @@ void BM_KeyFrameRenderedFrame(benchmark::State& state) {
     }
     if (!SyncData::Instance().FrameQueue().empty())
         state.SkipWithError("the rendered frame left key frames queued");
+    if (fight.FightInfo()->ActorEntityDic().Count() != kActors)
+        state.SkipWithError("the room lost actors");
     state.SetItemsProcessed(state.iterations() * perFrame);
     loop.Destroy();
     fight.LeaveRoom();
