@@ -1,6 +1,9 @@
 #include "battle/EntityActor.h"
 
 #include "battle/SyncData.h"
+#include "data/UserData.h"
+#include "foundation/EventsDispatcher.h"
+#include "foundation/FightEvent.h"
 #include "net/protocol/UdpSprotoType.h"
 
 void EntityActor::Update(std::int32_t /*delta*/) {
@@ -10,6 +13,16 @@ void EntityActor::Update(std::int32_t /*delta*/) {
     }
     if (const UdpSprotoType::PlayerAction* action = sync.GetSyncFrameByUid(m_Uid)) {
         Dir = action->dir() / 100;
+    }
+}
+
+void EntityActor::Reborn(std::int64_t /*rebornindex*/, bool paid) {
+    IsDeath = false;
+    if (paid) {
+        Dir = 0;
+    }
+    if (m_Uid == UserData::GetInstance().Uid()) {
+        EventsDispatcher::TriggerEvent(FightEvent::Revive, m_Uid);
     }
 }
 

@@ -32,12 +32,17 @@ public:
     // Facing and running direction: -1, 0 or 1.
     std::int64_t Dir = 0;
 
-    // Dead: hit points at 0 or below.
-    bool IsDeath() const { return CurrentHp <= 0; }
+    // Dead: from the actor's death until its revive.
+    bool IsDeath = false;
 
     // The actor's part of one game step: in the step that took a key frame, applies the frame's
     // action for this actor (its direction, the action's dir / 100 in integer division).
     void Update(std::int32_t delta);
+    // The revive a key frame gives a dead actor (reborn point counted from 1; paid or free): no longer
+    // dead, a paid revive also stops it (Dir 0); the player's own actor raises "Revive" with its
+    // uid. Its placement at the reborn point and the restored fighting state come with the actor
+    // model.
+    void Reborn(std::int64_t rebornindex, bool paid);
     // Stops the actor at the time-up.
     void GameOver();
     // Ends the actor's part in the battle (its buffs and scene object go here once it has them).

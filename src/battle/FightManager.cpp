@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::int64_t kReviveBit = 0x100;  // a key frame's action: the dead actor revives
+
 template <class T>
 PoolManager<T>& PoolOf(std::unique_ptr<PoolManager<T>>& pool, float lifeTime, float checkTime) {
     if (!pool) {
@@ -81,7 +83,12 @@ void FightManager::Update(std::int32_t delta) {
             ActorTable& actors = m_FightInfo->ActorEntityDic();
             for (std::size_t i = 0; i < actors.Count(); ++i) {  // counted again before every pass
                 const std::shared_ptr<EntityActor> actor = actors.Entries()[i].second;
-                // A dead actor's revival from the frame goes here, before its update.
+                if (actor->IsDeath) {
+                    const UdpSprotoType::PlayerAction* action = frame.FindPlayerAction(actor->Uid());
+                    if (action != nullptr && (action->actions() & kReviveBit) != 0) {
+                        actor->Reborn(action->rebornindex(), action->chargereborn());
+                    }
+                }
                 actor->Update(delta);
             }
         }

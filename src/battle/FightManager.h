@@ -3,9 +3,10 @@
 // local teardown.
 //
 // For now the game step runs what exists of the battle, in its order: the attack cooldown, the
-// battle timers, the key frame's joining actors and main client, every actor's per-step update, the
-// frame's leaving actors, the frame is dropped, the traps' step. The new traps, map resources, item
-// boxes, robots and revivals take their places in Update (marked there) as they come. The layers
+// battle timers, the key frame's joining actors and main client, every actor's revive (when dead and
+// its action has bit 0x100) and per-step update, the frame's leaving actors, the frame is dropped,
+// the traps' step. The new traps, map resources, item boxes and robots take their places in Update
+// (marked there) as they come. The layers
 // below reach the manager through the battle service (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.

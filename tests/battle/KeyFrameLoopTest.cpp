@@ -13,6 +13,8 @@
 #include "battle/MainLoopManager.h"
 #include "battle/SyncData.h"
 #include "data/UserData.h"
+#include "foundation/EventsDispatcher.h"
+#include "foundation/FightEvent.h"
 #include "foundation/GlobalManager.h"
 #include "net/FrameSyncService.h"
 #include "net/protocol/UdpSprotoType.h"
@@ -299,6 +301,62 @@ TEST_F(BattleLoop, JoinersStepInTheirFrameAndLeaversGetTheirLastUpdate) {
     data.ActorEntityDic().Find(12)->Dir = 1;
     FightManager::GetInstance().GameOver();
     EXPECT_EQ(data.ActorEntityDic().Find(12)->Dir, 0);
+}
+
+// Bit 0x100 revives a dead actor before its per-step update in the same step (a paid revive stops
+// the actor, the update then turns it the frame's way); a living actor or a frame without the bit
+// changes nothing.
+TEST_F(BattleLoop, TheReviveBitRevivesADeadActorBeforeItsUpdate) {
+    struct Case {
+        const char* name;
+        bool dead;
+        std::int64_t bits;
+        bool paid;
+        bool deadAfter;
+        std::int64_t dirAfter;
+        int revives;  // "Revive" events of the player's own actor
+    };
+    const Case cases[] = {
+        {"dead, paid revive", true, 0x100, true, false, 1, 1},
+        {"dead, free revive", true, 0x100 | 0x2, false, false, 1, 1},
+        {"dead, no revive bit", true, 0x2, true, true, 1, 0},
+        {"living, revive bit", false, 0x100, true, false, 1, 0},
+    };
+    std::int64_t bulletMs = 0;
+    RenderFrame(&bulletMs);  // the driver exists from here
+    FightData& data = *FightManager::GetInstance().FightInfo();
+    auto own = std::make_shared<EntityActor>(kOwnUid);
+    data.UserEntity = own;
+    data.ActorEntityDic().Add(own);
+    int revives = 0;
+    EventListener<std::int64_t> onRevive(this, 1, [&](std::int64_t uid) {
+        EXPECT_EQ(uid, kOwnUid);
+        ++revives;
+    });
+    EventsDispatcher::AddEventListener(FightEvent::Revive, onRevive);
+    std::int32_t number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        own->IsDeath = c.dead;
+        own->Dir = -1;
+        revives = 0;
+        auto action = Facing(kOwnUid, 100);
+        action->SetActions(c.bits);
+        action->SetRebornindex(2);
+        action->SetChargereborn(c.paid);
+        auto frame = std::make_shared<UdpSprotoType::FrameActions>();
+        frame->SetFrame(++number);
+        frame->SetActions(std::make_shared<platform::sproto::RecordList<UdpSprotoType::PlayerAction>>(
+            platform::sproto::RecordList<UdpSprotoType::PlayerAction>{action}));
+        FrameSyncService::Get().ParseFrameAction(frame);
+        const std::vector<std::int32_t> ran = RenderFrame(&bulletMs);
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran.back(), number);
+        EXPECT_EQ(own->IsDeath, c.deadAfter);
+        EXPECT_EQ(own->Dir, c.dirAfter);
+        EXPECT_EQ(revives, c.revives);
+    }
+    EventsDispatcher::RemoveEventListener(FightEvent::Revive, onRevive);
 }
 
 TEST(FightManagerLeaveTest, ALeavingRobotLeavesTheQueueGoingOnWithTheOneAfterIt) {
