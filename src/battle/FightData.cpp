@@ -1,5 +1,9 @@
 #include "battle/FightData.h"
 
+#include "battle/FightManager.h"
+#include "data/UserData.h"
+#include "foundation/GlobalData.h"
+
 EntityActor* ActorTable::Find(std::int64_t uid) const {
     for (const auto& [id, actor] : m_Entries) {
         if (id == uid) {
@@ -50,6 +54,25 @@ EntityActor& FightData::GetEntityById(std::int64_t uid) {
     auto actor = std::make_shared<EntityActor>(uid);
     ActorEntityDic().Add(actor);
     return *actor;
+}
+
+void FightData::SaveEntityData(
+    const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::UserStatus>>& status,
+    std::int64_t /*rbindex*/) {
+    if (!status) {
+        return;
+    }
+    const UserData& user = UserData::GetInstance();
+    auto own = std::make_shared<EntityActor>(user.Uid());
+    ActorEntityDic().Remove(user.Uid());  // one actor per uid: the reply's own actor holds
+    ActorEntityDic().Add(own);
+    UserEntity = own;
+    own->Name = user.Name().value_or(std::string());
+    own->BulletId = user.BulletId() != 0 ? user.BulletId() : GlobalData::Bullet_Bomb;
+    own->SkinId = user.SkinId() != 0 ? user.SkinId() : 613;
+    own->ShadowId = user.Shadow();
+    // The placement at the map's reborn point and the actor's (inactive) scene object come here.
+    m_FightManager->UpdateEnter(*status);
 }
 
 BulletContainer& FightData::BulletContainer() {

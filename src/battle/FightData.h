@@ -18,9 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sproto/Encoder.h"
+
 #include "battle/BulletContainer.h"
 #include "battle/EntityActor.h"
 #include "battle/TrapContainer.h"
+#include "net/protocol/UdpSprotoTypeFwd.h"
 
 class FightManager;
 
@@ -59,6 +62,14 @@ public:
     // The actor of uid; when the table has none, a new actor with that uid (no scene object) is
     // added and returned. Never null; valid while the actor is in the table.
     EntityActor& GetEntityById(std::int64_t uid);
+
+    // The actors of the room's enter reply: nothing when the list is absent; otherwise the player's
+    // own actor (UserEntity, in the table under the player's uid: name, weapon or 701, skin or 613,
+    // shadow from the player's data; at the origin until the map's reborn point rbindex, counted from
+    // 1, places it), then every other actor of the list as a join (FightManager::UpdateEnter).
+    void SaveEntityData(
+        const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::UserStatus>>& status,
+        std::int64_t rbindex);
 
     // Live bullets, advanced by real time once per rendered frame.
     ::BulletContainer& BulletContainer();

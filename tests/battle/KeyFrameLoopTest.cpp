@@ -359,6 +359,43 @@ TEST_F(BattleLoop, TheReviveBitRevivesADeadActorBeforeItsUpdate) {
     EventsDispatcher::RemoveEventListener(FightEvent::Revive, onRevive);
 }
 
+TEST(FightDataEnterTest, TheEnterReplyMakesTheOwnActorWithDefaultLooksAndJoinsTheOthers) {
+    engine::Engine world;
+    FightManager& fight = FightManager::GetInstance();
+    UserData& user = UserData::GetInstance();
+    user.SetUid(kOwnUid);
+    user.SetName(std::string("me"));
+    user.SetShadow(5);
+    struct Case {
+        std::int32_t skin, weapon;
+        std::int64_t skinAfter, weaponAfter;
+    };
+    for (const Case& c : {Case{0, 0, 613, 701}, Case{620, 705, 620, 705}}) {
+        user.SetSkinId(c.skin);
+        user.SetBulletId(c.weapon);
+        fight.InitGameFight();
+        FightData& data = *fight.FightInfo();
+        data.SaveEntityData(nullptr, 1);  // no status list: no actors
+        EXPECT_EQ(data.ActorEntityDic().Count(), 0u);
+        EXPECT_EQ(data.UserEntity, nullptr);
+
+        data.SaveEntityData(
+            std::make_shared<StatusList>(StatusList{Joiner(kOwnUid, "ignored"), Joiner(21, "bob")}), 1);
+        ASSERT_NE(data.UserEntity, nullptr);
+        EXPECT_EQ(data.ActorEntityDic().Find(kOwnUid), data.UserEntity.get());
+        EXPECT_EQ(data.UserEntity->Name, "me");
+        EXPECT_EQ(data.UserEntity->SkinId, c.skinAfter);
+        EXPECT_EQ(data.UserEntity->BulletId, c.weaponAfter);
+        EXPECT_EQ(data.UserEntity->ShadowId, 5);
+        EXPECT_FLOAT_EQ(data.UserEntity->X, 0.0f);  // no map points yet: the origin
+        ASSERT_EQ(data.ActorEntityDic().Count(), 2u);
+        EXPECT_EQ(data.ActorEntityDic().Entries()[1].second->Name, "bob");
+    }
+    user.SetSkinId(0);
+    user.SetBulletId(0);
+    fight.LeaveRoom();
+}
+
 TEST(FightManagerLeaveTest, ALeavingRobotLeavesTheQueueGoingOnWithTheOneAfterIt) {
     engine::Engine world;
     UserData::GetInstance().SetUid(kOwnUid);
