@@ -1,0 +1,9 @@
+#include "platform/websocket/StreamConnection.h"
+
+namespace platform::websocket {
+
+std::shared_ptr<Connection> MakeTlsConnection(Url url, Events events, int timeoutMs) {
+    return std::make_shared<StreamConnection<true>>(std::move(url), std::move(events), timeoutMs);
+}
+
+}  // namespace platform::websocket
