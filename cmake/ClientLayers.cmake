@@ -15,7 +15,15 @@ set(CLIENT_INCLUDE_ROOT "${CMAKE_BINARY_DIR}/include")
 set(CLIENT_GEN_ROOT "${CMAKE_BINARY_DIR}/gen")
 file(MAKE_DIRECTORY "${CLIENT_GEN_ROOT}")
 
-set(CLIENT_WARNINGS -Wall -Wextra)
+# Every target of ours compiles with these; the CI presets (asan, tsan, fuzz) turn them into errors
+# (CLIENT_WARNINGS_AS_ERRORS), so a new warning fails scripts/test. The platform codecs, which do
+# the byte and integer arithmetic of outside input, also warn on implicit conversions.
+option(CLIENT_WARNINGS_AS_ERRORS "Treat compiler warnings as errors (the CI presets set it)" OFF)
+set(CLIENT_WARNINGS -Wall -Wextra -Wshadow)
+if(CLIENT_WARNINGS_AS_ERRORS)
+  list(APPEND CLIENT_WARNINGS -Werror)
+endif()
+set(CLIENT_CODEC_WARNINGS -Wconversion)
 
 # Makes build/include/<root_name>/<link_path> point at src/<src_path>; returns the root.
 function(client_include_link root_name link_path src_path out_var)

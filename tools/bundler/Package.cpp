@@ -24,7 +24,8 @@ void SetError(std::string* error, std::string text) {
 bool IsDecimal(const std::string& text) {
     const std::size_t dot = text.find('.');
     auto digits = [](std::string_view part) {
-        return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return !part.empty() &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
     };
     if (dot == std::string::npos)
         return digits(text);

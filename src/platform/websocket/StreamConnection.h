@@ -117,8 +117,8 @@ private:
     void StartClose(std::uint16_t code, const std::string& reason) override {
         m_Ws.async_close(
             ws::close_reason(static_cast<ws::close_code>(code), reason), [this](const error_code& ec) {
-                const auto reason = m_Ws.reason();
-                CloseDone(ec, static_cast<std::uint16_t>(reason.code), std::string(reason.reason.c_str()));
+                const auto peer = m_Ws.reason();
+                CloseDone(ec, static_cast<std::uint16_t>(peer.code), std::string(peer.reason.c_str()));
             });
     }
 

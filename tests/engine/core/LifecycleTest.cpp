@@ -156,7 +156,7 @@ const LifecycleCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, LifecycleOrder, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(EngineTest, RefReadsNoneOnlyOnceTheObjectIsFreed) {
     GameObject* o = GameObject::Create("a");
