@@ -43,7 +43,8 @@ bool Kcp::Send(std::span<const std::uint8_t> message) {
         Segment seg;
         seg.header.frg = static_cast<std::uint8_t>(count - i - 1);
         seg.header.len = static_cast<std::uint32_t>(size);
-        seg.data.assign(message.begin() + begin, message.begin() + begin + size);
+        const auto piece = message.subspan(begin, size);
+        seg.data.assign(piece.begin(), piece.end());
         m_SndQueue.push_back(std::move(seg));
     }
     return true;

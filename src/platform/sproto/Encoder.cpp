@@ -43,7 +43,7 @@ void Encoder::PutU32(std::uint32_t value) {
 }
 
 void Encoder::PatchU32(std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         m_Out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
     }
 }
@@ -98,10 +98,10 @@ void Encoder::WriteInteger(std::int64_t tag, std::int64_t value) {
     const bool small = FitsInt32(value);
     AddSlot(tag, 0);
     PutU32(small ? 4 : 8);
-    const int bytes = small ? 4 : 8;
+    const std::size_t bytes = small ? 4 : 8;
     Grow(bytes);
     const auto bits = static_cast<std::uint64_t>(value);
-    for (int i = 0; i < bytes; ++i) {
+    for (std::size_t i = 0; i < bytes; ++i) {
         m_Out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
 }

@@ -17,7 +17,10 @@ inline std::vector<std::uint8_t> MakeWav(float seconds) {
     const auto samples = static_cast<std::uint32_t>(seconds * static_cast<float>(rate));
     const std::uint32_t dataSize = samples * 2;
     std::vector<std::uint8_t> out;
-    auto text = [&out](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto text = [&out](const char* s) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<std::uint8_t>(s[i]));
+    };
     auto u32 = [&out](std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
