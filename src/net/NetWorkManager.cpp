@@ -528,7 +528,8 @@ void NetWorkManager::PushPath(const Body& body) {
     MessageHandler handler;
     {
         std::lock_guard lock(m_PushHandleLock);
-        const auto it = m_PushHandleDict.find(std::type_index(typeid(*body)));
+        const platform::sproto::SprotoTypeBase& message = *body;
+        const auto it = m_PushHandleDict.find(std::type_index(typeid(message)));
         if (it != m_PushHandleDict.end())
             handler = it->second;
     }

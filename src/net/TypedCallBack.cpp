@@ -13,7 +13,10 @@ std::string PayloadTypeName(const std::any& payload) {
     if (!payload.has_value())
         return "nothing";
     if (auto* base = std::any_cast<std::shared_ptr<platform::sproto::SprotoTypeBase>>(&payload)) {
-        return *base ? engine::ReadableTypeName(typeid(**base)) : "a null message";
+        if (!*base)
+            return "a null message";
+        const platform::sproto::SprotoTypeBase& message = **base;
+        return engine::ReadableTypeName(typeid(message));
     }
     return engine::ReadableTypeName(payload.type());
 }

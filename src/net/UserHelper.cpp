@@ -165,7 +165,8 @@ void UserHelper::RaiseSlot(EmitType slot, std::any payload) {
 bool UserHelper::SlotOf(const Body& body, EmitType& slot) {
     if (!body)
         return false;
-    const std::type_index type(typeid(*body));
+    const platform::sproto::SprotoTypeBase& message = *body;
+    const std::type_index type(typeid(message));
     for (const auto& route : PushRoutes()) {
         if (route.type == type) {
             slot = route.slot;
