@@ -12,31 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "bundler/Bundler.h"
+#include "support/TempDir.h"
 
 namespace testsupport {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        m_Path = fs::temp_directory_path() / ("h5-assets-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(m_Path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return m_Path; }
-    std::string operator/(const std::string& relative) const { return (m_Path / relative).string(); }
-
-private:
-    fs::path m_Path;
-};
 
 inline void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());

@@ -15,6 +15,7 @@
 #include "platform/http/Downloader.h"
 
 #include "HttpServer.h"
+#include "support/TempDir.h"
 
 using namespace std::chrono_literals;
 using platform::http::Downloader;
@@ -28,21 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
+// A temporary folder for one test.
+class TempFolder : public testsupport::TempDir {
 public:
-    TempFolder() {
-        std::random_device rd;
-        m_Path = fs::temp_directory_path() / ("h5-download-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(m_Path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
+    TempFolder() : TempDir("h5-download-") {}
 };
 
 std::string Read(const fs::path& path) {

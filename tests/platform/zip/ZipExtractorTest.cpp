@@ -10,6 +10,8 @@
 #include "platform/zip/ZipExtractor.h"
 #include "platform/zip/ZipWriter.h"
 
+#include "support/TempDir.h"
+
 using platform::zip::ZipEncryption;
 using platform::zip::ZipExtractor;
 using platform::zip::ZipInput;
@@ -17,21 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempFolder {
+// A temporary folder for one test.
+class TempFolder : public testsupport::TempDir {
 public:
-    TempFolder() {
-        std::random_device rd;
-        m_Path = fs::temp_directory_path() / ("h5-zip-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(m_Path);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_Path, ec);
-    }
-    const fs::path& Path() const { return m_Path; }
-
-private:
-    fs::path m_Path;
+    TempFolder() : TempDir("h5-zip-") {}
 };
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
