@@ -16,3 +16,11 @@ std::size_t ClampDanTier(std::int64_t tier) {
     engine::Log::Warning(fmt::format("rank tier {} is outside 0 to {}; shown as {}", tier, last, clamped));
     return static_cast<std::size_t>(clamped);
 }
+
+std::optional<std::size_t> DanTierIndex(std::int64_t tier) {
+    constexpr auto last = static_cast<std::int64_t>(GlobalData::DanTextArray.size() - 1);
+    if (tier >= 0 && tier <= last)
+        return static_cast<std::size_t>(tier);
+    engine::Log::Warning(fmt::format("rank tier {} is outside 0 to {}; shown without a tier", tier, last));
+    return std::nullopt;
+}

@@ -7,5 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 std::size_t ClampDanTier(std::int64_t tier);
+// The same check for the displays that show nothing for a bad tier: the index when the tier is 0
+// to 11, else none (logged).
+std::optional<std::size_t> DanTierIndex(std::int64_t tier);

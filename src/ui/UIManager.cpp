@@ -495,8 +495,9 @@ void UIManager::ShowNoticeUI() {
 }
 
 void UIManager::ShowUserInfoUI(std::optional<std::string> entryUI, std::function<void()> action) {
-    (void)entryUI;  // handed to the profile screen's component once it exists
-    OpenScreen(UIType::userinfo, true, [action = std::move(action)](engine::GameObject*) {
+    OpenScreen(UIType::userinfo, true, [entryUI, action = std::move(action)](engine::GameObject* screen) {
+        if (entryUI)  // the profile screen's component takes the opener's name (it is then not the own)
+            screen->SendMessage("SetEntryUI", *entryUI);
         if (action)
             action();
     });
