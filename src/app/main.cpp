@@ -43,6 +43,7 @@
 #include "data/FileUtilsLookups.h"
 #include "data/HotFixBindings.h"
 #include "net/NetServices.h"
+#include "shop/ShopServices.h"
 #include "social/SocialServices.h"
 #include "ui/ScreenServices.h"
 
@@ -142,6 +143,7 @@ void InstallServices() {
     InstallScreenServices();
     InstallBattleServices();
     InstallSocialServices();
+    InstallShopServices();
 }
 
 bool ShouldStop(const LaunchOptions& options, std::int64_t frames) {

@@ -797,10 +797,11 @@ void UIManager::ShowWave(engine::Transform* transform) {
 }
 
 void UIManager::ShowFullTips(int addNum, std::string path, engine::Transform* trans,
-                             std::function<void()> action) {
+                             std::function<void()> action, std::string text) {
     LoadUnder(
         "Prefabs/UI/Wishing/ConvertUI.prefab", trans,
-        [addNum, path = std::move(path), action = std::move(action)](engine::GameObject* popup) {
+        [addNum, path = std::move(path), action = std::move(action),
+         text = std::move(text)](engine::GameObject* popup) {
             engine::Transform& root = popup->GetTransform();
             root.SetLocalPosition({0.0f, 0.0f, 0.0f});
             if (engine::Transform* picture = root.Find("convert/img_fragment")) {
@@ -812,9 +813,11 @@ void UIManager::ShowFullTips(int addNum, std::string path, engine::Transform* tr
                     });
             }
             if (engine::Transform* label = root.Find("convert/lab_description")) {
-                if (auto* text = label->GetGameObject().GetComponent<engine::Text>())
-                    text->SetText(
-                        fmt::format("该碎片已集满或已兑换过商品，将自动兑换成钻石: {} 颗钻石", addNum));
+                if (auto* labelText = label->GetGameObject().GetComponent<engine::Text>())
+                    labelText->SetText(
+                        text.empty()
+                            ? fmt::format("该碎片已集满或已兑换过商品，将自动兑换成钻石: {} 颗钻石", addNum)
+                            : text);
             }
             if (engine::Transform* confirm = root.Find("convert/bt_confirm")) {
                 if (auto* button = confirm->GetGameObject().GetComponent<engine::Button>()) {

@@ -197,8 +197,9 @@ public:
     void ShowWave(engine::Transform* transform);
     // The fragment-converted popup: the fragment's picture from the sprite at path, the count of
     // addNum diamonds in its label; its confirm button runs action (when given), then destroys it.
+    // text, when given, replaces the diamonds wording (a conversion credited in coins says so).
     void ShowFullTips(int addNum, std::string path, engine::Transform* trans,
-                      std::function<void()> action = nullptr);
+                      std::function<void()> action = nullptr, std::string text = {});
     // The gift view (at local position 0) and the task item: the new object when the loader completed
     // within the call, else none (it is still placed when it arrives). The callback form hands it
     // over on arrival, also when that is later.
