@@ -44,6 +44,7 @@
 #include "data/HotFixBindings.h"
 #include "net/NetServices.h"
 #include "shop/ShopServices.h"
+#include "social/ChatUI.h"
 #include "social/SocialServices.h"
 #include "ui/ScreenServices.h"
 
@@ -143,6 +144,7 @@ void InstallServices() {
     InstallScreenServices();
     InstallBattleServices();
     InstallSocialServices();
+    RegisterChatScreens();
     InstallShopServices();
 }
 

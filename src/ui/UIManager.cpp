@@ -566,8 +566,10 @@ void UIManager::ShowMiniChatUI() {
 }
 
 void UIManager::ShowChatUI(std::optional<std::int64_t> partner) {
-    (void)partner;  // handed to the chat screen's component once it exists
-    OpenScreen(UIType::chat, true);
+    OpenScreen(UIType::chat, true, [partner](engine::GameObject* object) {
+        if (partner)  // before the window starts: it opens on that conversation
+            object->SendMessage("OpenOnPartner", std::to_string(*partner));
+    });
 }
 
 void UIManager::ShowTreasureUI() {
