@@ -1,16 +1,19 @@
-// What the foundation uses of the battle: the battle manager's room flag and local teardown, and the
-// battle's per-frame driver that GlobalManager holds while a battle runs.
+// What the layers below the battle use of it: room entry and the leave by request (the lobby's
+// battle buttons and the result screens reach them through GlobalManager::LoadFightRoom and
+// GlobalManager::LeaveRoom), the battle manager's room flag and local teardown, and the battle's
+// per-frame driver that GlobalManager holds while a battle runs.
 //
 // The battle installs its implementation at start-up (battle/BattleServices.h,
 // InstallBattleServices(): FightManager and MainLoopManager); tests of the lower layers install the
 // recording double of tests/support/services/RecordingBattle.h. While nothing is installed the
 // fallback answers: GameStart() is false, CreateMainLoop() gives a loop that does nothing,
-// LeaveRoom() does nothing; each logs its first call once.
+// LeaveRoom(), LoadFightRoom() and LeaveRoomByRequest() do nothing; each logs its first call once.
 //
 // Thread: main thread only. Lifetime: see ServiceSlot.h; a loop from CreateMainLoop() belongs to
 // the caller and may outlive the service's installation.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "foundation/ServiceSlot.h"
@@ -37,6 +40,12 @@ public:
     virtual std::unique_ptr<IBattleLoop> CreateMainLoop() = 0;
     // FightManager.LeaveRoom(): tears the battle down locally (flag, timers, ...); sends nothing.
     virtual void LeaveRoom() = 0;
+    // GlobalManager.LoadFightRoom: starts entering a room of the game type (0 free mode, 1 time
+    // mode): the game status becomes Loading and the loading screen steps the room's loading.
+    virtual void LoadFightRoom(std::int32_t type) = 0;
+    // GlobalManager.LeaveRoom: leaves the room by request (leavearena), then tears the battle down
+    // and shows the lobby; also when the reply is an error or never comes (after a time-out).
+    virtual void LeaveRoomByRequest() = 0;
 
     // The answer while nothing is installed (see above).
     static IBattleService& Fallback();

@@ -1,9 +1,12 @@
 #include "foundation/GlobalManager.h"
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/ui/Canvas.h"
 
 #include "foundation/BattleService.h"
@@ -59,6 +62,35 @@ void GlobalManager::DestroyMainLoop() {
         m_MainLoopManager->Destroy();
         m_MainLoopManager.reset();
     }
+}
+
+void GlobalManager::LoadFightRoom(std::int32_t type) {
+    BattleService::Get().LoadFightRoom(type);
+}
+
+void GlobalManager::LeaveRoom(std::function<void()>) {
+    BattleService::Get().LeaveRoomByRequest();
+}
+
+namespace {
+
+// Two decimals, halves to even (the rounding of the default floating-point environment).
+float Round2(float value) {
+    return static_cast<float>(std::nearbyint(static_cast<double>(value) * 100.0) / 100.0);
+}
+
+}  // namespace
+
+void GlobalManager::CheckSceneInfo(engine::Vector3& minpos, engine::Vector3& maxpos) {
+    minpos = engine::Vector3{};
+    maxpos = engine::Vector3{};
+    engine::GameObject* level = engine::GameObject::Find("level");
+    const auto* edge = level ? level->GetComponent<engine::EdgeCollider2D>() : nullptr;
+    if (edge == nullptr)
+        return;
+    const engine::Bounds2D box = edge->Bounds();
+    minpos = engine::Vector3{Round2(box.min.x), Round2(box.min.y), 0.0f};
+    maxpos = engine::Vector3{Round2(box.max.x), Round2(box.max.y), 0.0f};
 }
 
 void GlobalManager::SaveChat() {

@@ -16,7 +16,8 @@ class IBattleLoop;
 
 namespace engine {
 class Canvas;
-}
+struct Vector3;
+}  // namespace engine
 
 enum class GameStatus : std::int32_t { None = 0, Login = 1, Loading = 2, Fight = 3 };
 
@@ -48,6 +49,18 @@ public:
     // Moves the private-chat notices parked in GlobalData::ChatCache during a battle into the chat
     // store (through ChatService), oldest first; called first when the player leaves a room.
     static void SaveChat();
+
+    // --- battle rooms (through BattleService) ---
+
+    // Starts entering a battle room of the game type (0 free mode, 1 time mode); the lobby's battle
+    // buttons call it.
+    static void LoadFightRoom(std::int32_t type);
+    // Leaves the battle room by request; `action` is not used. The result screens call it.
+    static void LeaveRoom(std::function<void()> action);
+    // The map bounds: the bounding box of the edge collider of the scene object "level" (world
+    // units, each coordinate rounded to 2 decimals, halves to even, z 0); both stay zero when there is
+    // no such object or it has no edge collider.
+    static void CheckSceneInfo(engine::Vector3& minpos, engine::Vector3& maxpos);
 
     // --- connection flows (GlobalManagerFlows.cpp) ---
 

@@ -67,6 +67,8 @@ public:
         return std::make_unique<NoBattleLoop>();
     }
     void LeaveRoom() override { LogFirstCall("battle", "LeaveRoom"); }
+    void LoadFightRoom(std::int32_t) override { LogFirstCall("battle", "LoadFightRoom"); }
+    void LeaveRoomByRequest() override { LogFirstCall("battle", "LeaveRoomByRequest"); }
 };
 
 class NoNet final : public INetService {

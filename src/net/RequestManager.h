@@ -26,13 +26,13 @@
 
 #include "platform/sproto/Encoder.h"
 
+#include "net/GameType.h"
 #include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpSprotoType.h"
 
 class UserDetailInfo;
 class SearchData;
 
-enum class GameType : std::int32_t { FreeMode = 0, TimeMode = 1 };
 enum class RankType : std::int32_t { Dans = 0, Fans = 1, Scores = 2 };
 
 class RequestManager {

@@ -1,5 +1,7 @@
 #include "services/RecordingBattle.h"
 
+#include <string>
+
 #include "foundation/GlobalManager.h"
 
 RecordingMainLoop::RecordingMainLoop() {
@@ -32,4 +34,12 @@ std::unique_ptr<IBattleLoop> RecordingBattle::CreateMainLoop() {
 void RecordingBattle::LeaveRoom() {
     Calls.emplace_back("LeaveRoom");
     Started = false;
+}
+
+void RecordingBattle::LoadFightRoom(std::int32_t type) {
+    Calls.push_back("LoadFightRoom " + std::to_string(type));
+}
+
+void RecordingBattle::LeaveRoomByRequest() {
+    Calls.emplace_back("LeaveRoomByRequest");
 }

@@ -39,10 +39,13 @@ public:
     bool GameStart() const override { return Started; }
     std::unique_ptr<IBattleLoop> CreateMainLoop() override;
     void LeaveRoom() override;
+    // Recorded as "LoadFightRoom <type>" and "LeaveRoomByRequest".
+    void LoadFightRoom(std::int32_t type) override;
+    void LeaveRoomByRequest() override;
 
     // What GameStart() answers (LeaveRoom clears it).
     bool Started = false;
-    // Calls by operation name ("LeaveRoom"), oldest first.
+    // Calls by operation name ("LeaveRoom", ...), oldest first.
     std::vector<std::string> Calls;
     // Loops made by CreateMainLoop so far.
     int LoopsMade = 0;
