@@ -132,8 +132,7 @@ TEST_F(BattleFacadeTest, AStartedRoomStreamsKeyFramesBuiltFromTheInputs) {
     ASSERT_TRUE(PumpUntil([&] { return queue.size() >= 2; }));
     EXPECT_EQ(queue.front().Frame, 1);
     EXPECT_EQ(queue.front().MainClient, testserver::Script::kUid);
-    ASSERT_TRUE(queue.front().NewPlayers);
-    EXPECT_EQ(queue.front().NewPlayers->size(), 4u);
+    EXPECT_FALSE(queue.front().NewPlayers);  // the enter reply gave the room's actors
 
     FightRequest::SendNewJump({1.0f, 2.0f});
     const PerFrame* jumped = nullptr;

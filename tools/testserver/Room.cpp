@@ -1,5 +1,8 @@
 #include "Room.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "net/protocol/UdpSprotoType.h"
 
 namespace testserver {
@@ -28,13 +31,33 @@ std::shared_ptr<us::Pos> CopyPos(const std::shared_ptr<us::Pos>& pos) {
     return copy;
 }
 
-std::shared_ptr<us::UserStatus> Status(std::int64_t uid, bool robot) {
+std::shared_ptr<us::UserStatus> Status(std::int64_t uid, bool robot, std::int64_t rebornindex) {
     auto status = std::make_shared<us::UserStatus>();
     status->SetUid(uid);
     status->SetHp(100);
     status->SetLevel(1);
     status->SetName(robot ? "robot-" + std::to_string(uid - Room::kFirstRobot + 1) : "player");
     status->SetIsrobot(robot);
+    status->SetRebornindex(rebornindex);
+    return status;
+}
+
+// A robot the main client added, as the others see it join.
+std::shared_ptr<us::UserStatus> Joined(const us::RobotStatus& robot) {
+    auto status = std::make_shared<us::UserStatus>();
+    status->SetUid(robot.uid());
+    status->SetHp(100);
+    status->SetLevel(robot.level());
+    status->SetExp(robot.exp());
+    status->SetName(robot.name());
+    status->SetSkin(robot.skin());
+    status->SetWeapon(robot.weapon());
+    status->SetShadow(robot.shadow());
+    if (robot.pos()) {
+        status->SetX(robot.pos()->x());
+        status->SetY(robot.pos()->y());
+    }
+    status->SetIsrobot(true);
     return status;
 }
 
@@ -58,15 +81,20 @@ void Room::Forget(std::uint32_t conv) {
 std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_view name,
                                                 const SprotoTypeBase* request) {
     if (name == "enterarena") {
-        m_Rooms[conv] = State{};
+        State& room = m_Rooms[conv] = State{};
+        if (const auto* enter = As<us::enterarena::request>(request))
+            room.timed = enter->timelimit();
         auto reply = std::make_shared<us::enterarena::response>();
         reply->SetErrno(0);
         auto status = std::make_shared<RecordList<us::UserStatus>>();
-        status->push_back(Status(m_Uid, false));
-        for (int i = 0; i < m_Robots; ++i)
-            status->push_back(Status(kFirstRobot + i, true));
+        status->push_back(Status(m_Uid, false, 1));
+        room.actors.push_back(m_Uid);
+        for (int i = 0; i < m_Robots; ++i) {
+            status->push_back(Status(kFirstRobot + i, true, i + 2));
+            room.actors.push_back(kFirstRobot + i);
+        }
         reply->SetStatus(status);
-        reply->SetRebornindex(0);
+        reply->SetRebornindex(1);
         return reply;
     }
     if (name == "leavearena") {
@@ -122,6 +150,24 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
         me.SetActions(me.actions() | kReborn);
         me.SetChargereborn(reborn->charge());
     } else if (const auto* robots = As<us::uploadrobotaction::request>(request)) {
+        if (robots->newrobots()) {
+            for (const auto& robot : *robots->newrobots()) {
+                if (robot &&
+                    std::find(state.actors.begin(), state.actors.end(), robot->uid()) == state.actors.end()) {
+                    state.actors.push_back(robot->uid());
+                    state.joins.push_back(Joined(*robot));
+                }
+            }
+        }
+        if (robots->leaverobots()) {
+            for (std::int64_t uid : *robots->leaverobots()) {
+                if (const auto at = std::find(state.actors.begin(), state.actors.end(), uid);
+                    at != state.actors.end()) {
+                    state.actors.erase(at);
+                    state.leaves.push_back(uid);
+                }
+            }
+        }
         if (robots->actions()) {
             for (const auto& a : *robots->actions()) {
                 if (!a)
@@ -153,17 +199,40 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
             actions->push_back(action);
         state.pending.clear();
         frame->SetActions(actions);
-        if (state.frame == 1) {
-            frame->SetMainclient(m_Uid);
+        if (state.frame == 1 && state.actors.size() > 1)
+            frame->SetMainclient(m_Uid);  // robots to run
+        if (!state.joins.empty()) {
             auto players = std::make_shared<RecordList<us::UserStatus>>();
-            players->push_back(Status(m_Uid, false));
-            for (int i = 0; i < m_Robots; ++i)
-                players->push_back(Status(kFirstRobot + i, true));
+            for (auto& join : state.joins)
+                players->push_back(std::move(join));
+            state.joins.clear();
             frame->SetNewplayers(players);
         }
+        if (!state.leaves.empty()) {
+            auto uids =
+                std::make_shared<platform::sproto::IntegerList>(state.leaves.begin(), state.leaves.end());
+            state.leaves.clear();
+            frame->SetLeaveplayers(uids);
+        }
         frames.emplace_back(conv, frame);
+        if (state.timed && state.frame >= m_TimeLimitFrames) {
+            state.started = false;
+            auto up = std::make_shared<us::timeup::request>();
+            auto mates = std::make_shared<RecordList<us::Roommate>>();
+            for (std::int64_t uid : state.actors) {
+                auto mate = std::make_shared<us::Roommate>();
+                mate->SetUid(uid);
+                mates->push_back(mate);
+            }
+            up->SetRoommate(mates);
+            m_TimeUps.emplace_back(conv, up);
+        }
     }
     return frames;
+}
+
+std::vector<std::pair<std::uint32_t, std::shared_ptr<SprotoTypeBase>>> Room::TakeTimeUps() {
+    return std::exchange(m_TimeUps, {});
 }
 
 }  // namespace testserver

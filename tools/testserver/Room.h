@@ -1,8 +1,11 @@
 // The loopback server's battle rooms: one room per battle conversation, holding the player and the
-// robots that fill its other slots. After gamestart the room makes one key frame per Step (the
+// robots that fill its other slots (the enter reply lists them all, each at its reborn point: the
+// player at 1, the robots at 2, 3, ...). After gamestart the room makes one key frame per Step (the
 // server steps every 50 ms): the inputs received since the last frame become one PlayerAction per
 // actor (the player's and, from the main client's uploads, the robots'). The first frame names the
-// player the main client and brings in the player and the robots as new players.
+// player the main client when the room has robots to run. Robots that the main client adds or
+// removes in its uploads join or leave in the next frame. A time-mode room (enterarena with
+// timelimit) ends after its time limit: the room stops and a timeup push lists every actor.
 //
 // Pure: no sockets, no clock. Thread: not thread-safe (the server calls it under its own lock).
 #pragma once
@@ -19,6 +22,7 @@
 namespace UdpSprotoType {
 class FrameActions;
 class PlayerAction;
+class UserStatus;
 }  // namespace UdpSprotoType
 
 namespace testserver {
@@ -35,6 +39,10 @@ public:
         std::uint32_t conv, std::string_view name, const platform::sproto::SprotoTypeBase* request);
     // One key frame for every started room, by conversation.
     std::vector<std::pair<std::uint32_t, std::shared_ptr<UdpSprotoType::FrameActions>>> Step();
+    // The conversations whose time-mode room ended in the last Step, with their timeup push body.
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<platform::sproto::SprotoTypeBase>>> TakeTimeUps();
+    // Key frames a time-mode room runs (20 a second): 2 minutes unless set.
+    void SetTimeLimitFrames(std::int64_t frames) { m_TimeLimitFrames = frames; }
     // Forgets a conversation's room (the conversation is gone).
     void Forget(std::uint32_t conv);
 
@@ -44,15 +52,21 @@ public:
 private:
     struct State {
         bool started = false;
+        bool timed = false;  // time mode
         std::int64_t frame = 0;
+        std::vector<std::int64_t> actors;  // uids in the room, the player first
         std::map<std::int64_t, std::shared_ptr<UdpSprotoType::PlayerAction>> pending;  // by uid
+        std::vector<std::shared_ptr<UdpSprotoType::UserStatus>> joins;                 // for the next frame
+        std::vector<std::int64_t> leaves;                                              // for the next frame
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);
 
     std::int64_t m_Uid;
     int m_Robots;
     std::int64_t m_Coin;
+    std::int64_t m_TimeLimitFrames = 2 * 60 * 20;
     std::map<std::uint32_t, State> m_Rooms;
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<platform::sproto::SprotoTypeBase>>> m_TimeUps;
 };
 
 }  // namespace testserver

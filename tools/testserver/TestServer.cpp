@@ -61,14 +61,20 @@ struct TestServer::Impl {
             if (ec)
                 return;
             std::vector<std::pair<std::uint32_t, std::shared_ptr<UdpSprotoType::FrameActions>>> frames;
+            std::vector<std::pair<std::uint32_t, std::shared_ptr<platform::sproto::SprotoTypeBase>>> timeUps;
             {
                 std::lock_guard lock(mutex);
                 frames = room->Step();
+                timeUps = room->TakeTimeUps();
             }
             for (const auto& [conv, frame] : frames)
                 battle.Send(conv, platform::sproto::EncodeRequest(UdpProtocol::Instance(),
                                                                   UdpProtocol::syncactions::Tag, frame.get(),
                                                                   std::nullopt));
+            for (const auto& [conv, body] : timeUps)
+                battle.Send(conv,
+                            platform::sproto::EncodeRequest(UdpProtocol::Instance(), UdpProtocol::timeup::Tag,
+                                                            body.get(), std::nullopt));
             ArmFrameTimer();
         });
     }
