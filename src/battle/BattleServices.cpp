@@ -4,7 +4,9 @@
 
 #include "engine/core/Log.h"
 
+#include "battle/BattleComponents.h"
 #include "battle/FightManager.h"
+#include "battle/LoadFightRoom.h"
 #include "battle/MainLoopManager.h"
 #include "battle/SyncData.h"
 #include "foundation/BattleService.h"
@@ -18,6 +20,10 @@ public:
     bool GameStart() const override { return FightManager::GetInstance().GameStart; }
     std::unique_ptr<IBattleLoop> CreateMainLoop() override { return std::make_unique<MainLoopManager>(); }
     void LeaveRoom() override { FightManager::GetInstance().LeaveRoom(); }
+    void LoadFightRoom(std::int32_t type) override {
+        LoadFightRoom::Enter(type == 1 ? GameType::TimeMode : GameType::FreeMode);
+    }
+    void LeaveRoomByRequest() override { LoadFightRoom::LeaveRoom(); }
 };
 
 // The key frames of the battle facade into SyncData: the push's fields as they are, its time x 10.
@@ -59,6 +65,7 @@ public:
 void InstallBattleServices() {
     static Battle battle;
     static FrameSync frames;
+    RegisterBattleComponents();
     BattleService::Install(&battle);
     FrameSyncService::Install(&frames);
 }

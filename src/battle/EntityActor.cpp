@@ -1,5 +1,7 @@
 #include "battle/EntityActor.h"
 
+#include "engine/core/Object.h"
+
 #include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "foundation/EventsDispatcher.h"
@@ -32,4 +34,8 @@ void EntityActor::GameOver() {
 
 void EntityActor::Clear() {
     m_Cleared = true;
+    if (engine::GameObject* obj = Obj.Get()) {
+        engine::Object::Destroy(obj);
+    }
+    Obj.Reset();
 }

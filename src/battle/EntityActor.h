@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/GameObject.h"
+
 class EntityActor {
 public:
     explicit EntityActor(std::int64_t uid) : m_Uid(uid) {}
@@ -31,6 +33,16 @@ public:
     bool IsRobot = false;
     // Facing and running direction: -1, 0 or 1.
     std::int64_t Dir = 0;
+
+    // The actor's object in the scene; none until it is created and after Clear.
+    engine::Ref<engine::GameObject> Obj;
+    // Asset names of the actor's weapon and skin: bullet template ("Prefabs/Bomb/"), explosion
+    // effect ("Prefabs/effects/Boom/"), death effect ("Prefabs/effects/Death/"), weapon material
+    // ("Materials/game/default/weapon/").
+    std::string BulletRes;
+    std::string BombEffect;
+    std::string DeathEffect;
+    std::string BulletTex;
 
     // Dead: from the actor's death until its revive.
     bool IsDeath = false;

@@ -1,6 +1,9 @@
 #include "battle/FightData.h"
 
+#include "engine/assets/Asset.h"
+
 #include "battle/FightManager.h"
+#include "battle/SceneData.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
 
@@ -58,7 +61,7 @@ EntityActor& FightData::GetEntityById(std::int64_t uid) {
 
 void FightData::SaveEntityData(
     const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::UserStatus>>& status,
-    std::int64_t /*rbindex*/) {
+    std::int64_t rbindex) {
     if (!status) {
         return;
     }
@@ -71,7 +74,11 @@ void FightData::SaveEntityData(
     own->BulletId = user.BulletId() != 0 ? user.BulletId() : GlobalData::Bullet_Bomb;
     own->SkinId = user.SkinId() != 0 ? user.SkinId() : 613;
     own->ShadowId = user.Shadow();
-    // The placement at the map's reborn point and the actor's (inactive) scene object come here.
+    if (const auto point = SceneData::GetInstance().RebornPoint(rbindex)) {
+        own->X = point->x;
+        own->Y = point->y;
+    }
+    // The actor's (inactive) scene object comes here.
     m_FightManager->UpdateEnter(*status);
 }
 
@@ -113,4 +120,5 @@ void FightData::ClearAll() {
         m_TrapContainer->ClearAll();
         m_TrapContainer.reset();
     }
+    AddPointSprite = {};
 }

@@ -11,6 +11,7 @@
 // record's end.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -26,6 +27,10 @@
 #include "net/protocol/UdpSprotoTypeFwd.h"
 
 class FightManager;
+
+namespace engine {
+class Sprite;
+}
 
 // Every actor in the room by uid, one per uid, in the order the actors were added (the order the
 // game step walks them in).
@@ -78,6 +83,9 @@ public:
     // Kill notices to show, first in first out (filled on deaths, drained by the heads-up display).
     std::deque<std::string>& NotifyQueue();
 
+    // The icons of the six abilities, ability type t at t - 1 (filled by the room's preload).
+    std::array<std::shared_ptr<engine::Sprite>, 6> AddPointSprite;
+
     // Kept in the record; nothing in the battle reads or writes them.
     std::uint32_t FrameNum = 0;
     std::int32_t StartTime = 0;
@@ -85,7 +93,7 @@ public:
 
     // Clears the battle's objects, in this order: the notice and robot queues are dropped, every
     // actor is cleared and the actor table dropped, then the bullets and then the traps are cleared
-    // and their containers dropped.
+    // and their containers dropped, then the ability icons.
     void ClearAll();
 
 private:

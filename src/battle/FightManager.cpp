@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/assets/AssetBundle.h"
 #include "engine/core/Log.h"
 
+#include "battle/SceneData.h"
 #include "battle/SyncData.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
@@ -195,18 +197,40 @@ void FightManager::UpdateMainClient(std::int64_t uid) {
 }
 
 void FightManager::LeaveRoom() {
-    GameStart = false;
     if (m_TimerOne) {
         m_TimerOne->Clear();
     }
     if (m_TimerInterval) {
         m_TimerInterval->Clear();
     }
-    MainClient = 0;
+    IsCD = false;
+    GameStart = false;
+    DuringTime = 0;
     IsMainClient = false;
+    MainClient = 0;
+    for (auto* layer : {&m_ResLayer, &m_PropLayer, &m_SkillItemLayer, &m_BombLayer, &m_EffectLayer,
+                        &m_TrapLayer, &m_BoxLayer}) {
+        layer->Reset();
+    }
+    // The drop offsets are forgotten here once map resources exist.
+
+    UIManager& ui = UIManager::GetInstance();
+    ui.HideUI(UIType::notification);
+    ui.RemoveAllActorInfoPanel();
+    ui.HideUI(UIType::fastfightui);
+    ui.HideUI(GameType == ::GameType::TimeMode ? UIType::timeresult : UIType::fightresult);
+
+    SceneData::GetInstance().ClearAll();
     SyncData& sync = SyncData::Instance();
     sync.FrameQueue().clear();
     sync.CurrentPerFrame.reset();
+
+    if (m_FightInfo) {
+        for (const auto& entry : m_FightInfo->ActorEntityDic().Entries()) {
+            UnLoadActor(*entry.second);
+        }
+    }
+    UnLoadFightRes();
     if (m_FightInfo) {
         m_FightInfo->ClearAll();
         m_FightInfo.reset();
@@ -215,10 +239,7 @@ void FightManager::LeaveRoom() {
     ClearPool(m_EffectPool);
     ClearPool(m_ItemPool);
     ClearPool(m_SkillPool);
-    for (auto* layer : {&m_ResLayer, &m_PropLayer, &m_SkillItemLayer, &m_BombLayer, &m_EffectLayer,
-                        &m_TrapLayer, &m_BoxLayer}) {
-        layer->Reset();
-    }
+    engine::AssetBundle::UnloadUnusedAssets();
 }
 
 PoolManager<std::int32_t>& FightManager::BulletPool() {

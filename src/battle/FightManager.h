@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "platform/sproto/Encoder.h"
@@ -23,7 +25,12 @@
 #include "foundation/PoolManager.h"
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
+#include "net/GameType.h"
 #include "net/protocol/UdpSprotoTypeFwd.h"
+
+namespace engine {
+class Asset;
+}
 
 class FightManager {
 public:
@@ -69,10 +76,54 @@ public:
     // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's).
     void UpdateMainClient(std::int64_t uid);
 
-    // Tears the battle down locally: clears GameStart, both timer tables, the main client, the
-    // key-frame queue, the battle state (FightInfo becomes null) and the object pools (each existing
-    // one is cleared and forgotten); forgets the layer caches; sends nothing.
+    // The game type of the room being entered or played; kept after the room is left until the
+    // next entry.
+    ::GameType GameType = ::GameType::FreeMode;
+
+    // Tears the battle down locally, in this order: both timer tables cleared; the cooldown, the
+    // start flag and the main client cleared; the layer caches forgotten; the ticker, every actor
+    // info panel, the heads-up display and the result screen of the game type closed; the scene
+    // data cleared; the key-frame queue emptied; each actor's assets and the room's assets released;
+    // the battle state cleared (FightInfo becomes null); each existing object pool cleared and
+    // forgotten; unreferenced assets unloaded. Sends nothing. Without a battle state (a second
+    // call) the actors' releases and the state's clearing are skipped; the rest runs again.
     void LeaveRoom();
+
+    // The map's point file, "Json/" + scenename + ".json": its lists are appended to SceneData, then
+    // `action` runs (when given) and the file's reference is given back. A missing or malformed file
+    // is logged and adds nothing; the action still runs.
+    void LoadSceneData(const std::string& scenename, std::function<void()> action);
+
+    // The room's preloads (asynchronous loads that take a reference; nothing waits for them) and
+    // their releases, which give the references back by the same paths.
+    // The kill-notice template and the six ability icons (into FightInfo's AddPointSprite; `action`
+    // runs after each icon arrives).
+    void PreLoadUITexture(std::function<void()> action);
+    // The fight sounds, the map-resource templates, the signal pictures, the hit-point pop-ups and
+    // the actor info panel.
+    void PreLoadRes();
+    // Two shared effects, then the assets of each item skill (picture, effect, bomb, buff and trap
+    // effects as the tables give them).
+    void PreLoadSkill();
+    // The actor template "Prefabs/Actor/player.prefab"; `action` gets it when given.
+    void PreLoadPlayer(std::function<void(std::shared_ptr<engine::Asset>)> action);
+    // The assets of an actor's weapon and skin (bullet, explosion, death effect, weapon material).
+    void PreLoadActor(const EntityActor& entity);
+    void UnLoadActor(const EntityActor& entity);
+    void UnPreLoadUITexture();
+    void UnLoadRes();
+    void UnPreLoadSkill();
+    void UnPreLoadPlayer();
+    // UnPreLoadPlayer, UnLoadRes, UnPreLoadUITexture, UnPreLoadSkill, in this order.
+    void UnLoadFightRes();
+
+    // The paths of the preloads above, in load order.
+    static std::vector<std::string> ResPaths();
+    static std::vector<std::string> SkillPaths();
+    static std::vector<std::string> ActorPaths(const EntityActor& entity);
+    // The item skills whose assets the room preloads.
+    static constexpr std::int32_t kPreloadSkills[] = {902, 903, 904, 905, 906, 907, 909,
+                                                      913, 915, 916, 917, 919, 920, 921};
 
     // The battle's own one-shot and repeating tables, created empty on first read; advanced by the
     // battle's game step and cleared by LeaveRoom. References stay valid for the run.

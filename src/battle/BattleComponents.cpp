@@ -1,0 +1,16 @@
+#include "battle/BattleComponents.h"
+
+#include "engine/core/ComponentRegistry.h"
+
+#include "battle/CameraController.h"
+#include "battle/LoadingController.h"
+
+void RegisterBattleComponents() {
+    auto& registry = engine::ComponentRegistry::Instance();
+    registry.Register<LoadingController>("LoadingController");
+    registry.Register<CameraController>("CameraController")
+        .Field("target", &CameraController::target)
+        .Field("m_MoveLayer", &CameraController::m_MoveLayer)
+        .Field("m_Layers", &CameraController::m_Layers)
+        .Field("m_LayerFactors", &CameraController::m_LayerFactors);
+}
