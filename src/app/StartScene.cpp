@@ -46,7 +46,13 @@ void BuildStartScene(engine::Scene& scene) {
         title->GetTransform().SetPosition({0.0f, 0.8f, 0.0f});
         title->AddComponent<engine::SpriteRenderer>()->SetSprite(std::move(picture));
     }
-    PlaceStartObjects();
+    // The lobby loads this scene again after login and after every battle: the start objects (the
+    // pump, the sound player, the start-up) are placed by the first load only, once per process.
+    static bool placed = false;
+    if (!placed) {
+        placed = true;
+        PlaceStartObjects();
+    }
 
     auto* line = engine::GameObject::Create("Welcome");
     line->GetTransform().SetPosition({0.0f, -1.4f, 0.0f});

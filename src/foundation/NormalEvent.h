@@ -20,6 +20,9 @@ struct NormalEvent {
     static constexpr EventName<std::any, std::any> ObtainedLottery{"ObtainedLottery"};
     static constexpr EventName<> RefreshSale{"RefreshSale"};
     static constexpr EventName<> GetUserInfo{"GetUserInfo"};
+    // A login finished: the login and getuser replies have filled UserData (raised on every login
+    // and re-login, before the nickname panel or the lobby opens).
+    static constexpr EventName<> LoginFinished{"LoginFinished"};
     static constexpr EventName<> WorldNotify{"WorldNotify"};
     // Measured battle network delay in ms.
     static constexpr EventName<std::int32_t> PingSet{"PingSet"};

@@ -2,6 +2,8 @@
 
 #include "foundation/ScreenService.h"
 #include "ui/Dialogs.h"
+#include "ui/Login.h"
+#include "ui/MainUI.h"
 #include "ui/UIComponents.h"
 #include "ui/UIManager.h"
 
@@ -37,6 +39,8 @@ void InstallScreenServices() {
     static Screens screens;
     RegisterDialogComponents();
     RegisterUIComponentsOfScreens();
+    Login::RegisterType();
+    MainUI::RegisterType();
     UIManager::GetInstance();  // "ShowUI" and "HideUI" reach the manager from now on
     ScreenService::Install(&screens);
 }

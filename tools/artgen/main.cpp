@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -177,6 +178,109 @@ bool Title(const std::string& dir) {
     return c.Save(dir + "/title.png");
 }
 
+// The lobby's pictures, under ui/: portraits, tier badges and weapons, drawn by hue.
+Rgba Hue(float h, float s, float v) {
+    const float r = std::clamp(std::abs(h * 6 - 3) - 1, 0.0f, 1.0f);
+    const float g = std::clamp(2 - std::abs(h * 6 - 2), 0.0f, 1.0f);
+    const float b = std::clamp(2 - std::abs(h * 6 - 4), 0.0f, 1.0f);
+    auto ch = [&](float c) { return v * (1 - s + s * c); };
+    return {ch(r), ch(g), ch(b), 1};
+}
+
+bool Portrait(const std::string& dir, int n) {
+    Canvas c(96, 96);
+    const float h = std::fmod(n * 0.137f, 1.0f);
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 48, 48, 46, 46, 14); },
+            [h](float, float y) { return Mix(Hue(h, 0.5f, 0.95f), Hue(h, 0.7f, 0.55f), y / 96); });
+    c.Paint([](float x, float y) { return Circle(x, y, 48, 112, 40); },
+            [h](float, float) { return Hue(h, 0.3f, 0.35f); });
+    c.Paint([](float x, float y) { return Circle(x, y, 48, 44, 24); },
+            [](float, float) {
+                return Rgba{1.0f, 0.86f, 0.72f, 1};
+            });
+    c.Paint([](float x, float y) { return std::max(Circle(x, y, 48, 36, 26), y - 30); },
+            [h](float, float) { return Hue(std::fmod(h + 0.5f, 1.0f), 0.6f, 0.4f); });
+    for (float ex : {39.0f, 57.0f})
+        c.Paint([ex](float x, float y) { return Circle(x, y, ex, 46, 3.5f); },
+                [](float, float) {
+                    return Rgba{0.1f, 0.1f, 0.15f, 1};
+                });
+    return c.Save(dir + "/ui/avatar/portrait_0" + std::to_string(n) + ".png");
+}
+
+bool DanBadge(const std::string& dir, const std::string& name, int tier) {
+    Canvas c(64, 64);
+    const Rgba metal =
+        tier < 0 ? Rgba{0.5f, 0.52f, 0.58f, 1} : Hue(std::fmod(0.08f + tier * 0.083f, 1.0f), 0.65f, 0.95f);
+    auto shield = [](float x, float y) {
+        return std::max(std::abs(x - 32) * 0.9f + std::max(y - 40, 0.0f) * 1.1f - 26, 4 - y);
+    };
+    c.Paint(shield, [](float, float) { return Rgba{0.2f, 0.15f, 0.1f, 1}; });
+    c.Paint([&](float x, float y) { return shield(x, y) + 4; },
+            [metal](float, float y) {
+                return Mix(metal, {0.2f, 0.2f, 0.25f, 1}, y / 90);
+            });
+    if (tier < 0) {
+        c.Paint(
+            [](float x, float y) {
+                return std::abs((x - 32) - (y - 30)) * 0.7f - 3 + std::max(Circle(x, y, 32, 30, 16), 0.0f);
+            },
+            [](float, float) {
+                return Rgba{0.9f, 0.9f, 0.9f, 1};
+            });
+        return c.Save(dir + "/ui/main_interface/" + name + ".png");
+    }
+    for (int i = 0; i <= tier / 3; ++i) {
+        const float cx = 32 + (i - tier / 6.0f) * 10;
+        c.Paint([cx](float x, float y) { return Circle(x, y, cx, 28, 4); },
+                [](float, float) {
+                    return Rgba{1, 1, 0.9f, 1};
+                });
+    }
+    return c.Save(dir + "/ui/common/small_dan/" + name + ".png");
+}
+
+bool Weapon(const std::string& dir, const std::string& name, int n) {
+    Canvas c(80, 80);
+    const float h = std::fmod(n * 0.29f, 1.0f);
+    c.Paint([](float x, float y) { return Circle(x, y, 40, 42, 32); },
+            [h](float x, float y) { return Mix(Hue(h, 0.4f, 1.0f), Hue(h, 0.8f, 0.5f), (x + y) / 140); });
+    c.Paint(
+        [](float x, float y) {
+            return std::max(std::abs(y - 42 - (x - 40) * 0.4f) - 4, Circle(x, y, 40, 42, 32));
+        },
+        [](float, float) {
+            return Rgba{1, 1, 1, 0.35f};
+        });
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 52, 10, 5, 9, 2); },
+            [](float, float) {
+                return Rgba{0.3f, 0.3f, 0.32f, 1};
+            });
+    return c.Save(dir + "/ui/weapon/" + name + ".png");
+}
+
+bool Lobby(const std::string& dir) {
+    for (const char* sub : {"/ui/avatar", "/ui/common/small_dan", "/ui/main_interface", "/ui/weapon"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir + sub, ec);
+    }
+    bool ok = true;
+    for (int n = 1; n <= 10; ++n)
+        ok = ok && Portrait(dir, n);
+    const char* tiers[] = {"1_qingtong", "2_baiyin", "3_huangjin",  "4_baijin", "5_zuanshi",  "6_jinzuan",
+                           "7_jingying", "8_shishi", "9_chuanshuo", "10_dashi", "11_wangzhe", "chaoshen-673"};
+    for (int t = 0; t < 12; ++t)
+        ok = ok && DanBadge(dir, tiers[t], t);
+    ok = ok && DanBadge(dir, "no-1968", -1);
+    const char* weapons[] = {"bomb",     "lanqiu",       "zuqiu",   "xiaoji",    "qingwa",   "zhifeiji",
+                             "jichemao", "shaizi",       "majiang", "mofapai",   "nangua",   "chetai",
+                             "shayu",    "bodongquan",   "xigua",   "xiangjiao", "bingkuai", "leiqiu",
+                             "jidan",    "xianrenzhang", "huojian", "feibiao",   "jindan"};
+    for (int w = 0; w < 23; ++w)
+        ok = ok && Weapon(dir, weapons[w], w);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +289,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir);
+    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir);
     return ok ? 0 : 1;
 }
