@@ -24,7 +24,6 @@
 #include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
 #include "ui/Dialogs.h"
-#include "ui/MainUI.h"
 #include "ui/ObtainController.h"
 
 namespace {
@@ -476,9 +475,7 @@ void UIManager::ShowTouchUI() {
 }
 
 void UIManager::ShowMainUI(std::function<void()> action) {
-    OpenScreen(UIType::main, true, [this, action = std::move(action)](engine::GameObject* object) {
-        if (object->GetComponent<MainUI>() == nullptr)
-            object->AddComponent<MainUI>();
+    OpenScreen(UIType::main, true, [this, action = std::move(action)](engine::GameObject*) {
         ClearOtherUI(UIType::main);
         if (action)
             action();
