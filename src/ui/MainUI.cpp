@@ -44,11 +44,6 @@ constexpr std::string_view kAxeDot = "mainui/main_button_lottery/Image";
 constexpr const char* kNoTier = "Textures/ui/main_interface/no-1968.png";
 constexpr const char* kStar = "Prefabs/UI/Rank/ImgStar.prefab";
 
-// Room entry through the battle's services.
-void EnterRoom(GameType type) {
-    engine::Log::Info(fmt::format("MainUI: entering a room of mode {}", static_cast<int>(type)));
-}
-
 void Show(UIType type) {
     EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, type, std::any());
 }
@@ -546,7 +541,7 @@ void MainUI::OnFreeMode() {
     ui.HideUI(UIType::minichat);
     ui.HideUI(UIType::main);
     ui.HideUI(UIType::diamondbar);
-    EnterRoom(GameType::FreeMode);
+    GlobalManager::LoadFightRoom(static_cast<std::int32_t>(GameType::FreeMode));
 }
 
 void MainUI::OnTimeMode() {
@@ -554,7 +549,7 @@ void MainUI::OnTimeMode() {
     UserData::GetInstance().SetIsGameMode(true);
     for (UIType type : {UIType::minichat, UIType::main, UIType::diamondbar})
         EventsDispatcher::TriggerEvent(NormalEvent::HideUI, type);
-    EnterRoom(GameType::TimeMode);
+    GlobalManager::LoadFightRoom(static_cast<std::int32_t>(GameType::TimeMode));
 }
 
 void MainUI::OnDestory() {
