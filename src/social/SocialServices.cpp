@@ -8,6 +8,7 @@
 #include "foundation/ChatService.h"
 #include "foundation/GlobalData.h"
 #include "social/ChatDataManager.h"
+#include "social/UserInfoUIMethod.h"
 
 namespace {
 
@@ -31,4 +32,5 @@ public:
 void InstallSocialServices() {
     static ChatStoreService chat;
     ChatService::Install(&chat);
+    RegisterProfileComponents();
 }

@@ -1,5 +1,6 @@
 // The social layer's implementations of the services that the layers below it call: the chat store
-// behind GlobalManager::SaveChat (foundation/ChatService.h).
+// behind GlobalManager::SaveChat (foundation/ChatService.h); and the registration of the social
+// screens' components for their templates.
 #pragma once
 
 // Installs them (once at start-up, by the launcher; tests may call it too). Main thread; the

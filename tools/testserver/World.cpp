@@ -1,4 +1,5 @@
 #include "World.h"
+#include "WorldSocial.h"
 
 #include <fstream>
 
@@ -206,6 +207,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         }
     }
 
+    if (auto social = SocialReply(doc, name, request))
+        return social;
     if (name == "getuser") {
         auto r = std::make_shared<st::getuser::response>();
         r->SetErrno(0);
