@@ -1,5 +1,5 @@
 // Messages through two control blocks over the simulated link: messages per second of CPU and CPU
-// time per message, at 0% and 10% loss, for battle-sized and fragmented messages.
+// time per message, at 0%, 10% and 30% loss, for battle-sized and fragmented messages.
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -42,5 +42,5 @@ void BM_KcpThroughLink(benchmark::State& state) {
 
 BENCHMARK(BM_KcpThroughLink)
     ->ArgNames({"loss%", "bytes"})
-    ->ArgsProduct({{0, 10}, {64, 1000, 16000}})
+    ->ArgsProduct({{0, 10, 30}, {64, 1000, 16000}})
     ->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,14 @@
-// Messages per second through the RPC layer: a key frame of 8 player actions with positions
-// (the battle's hottest package, 20 per second per client) and a full getuser reply (the biggest
-// lobby package).
+// Messages per second through the codec, path by path and whole: a key frame of 8 player actions
+// with positions (the battle's hottest package, 20 per second per client) and a full getuser reply
+// (the biggest lobby package). Each path reports ns per message (Time) and bytes per second of
+// its input.
+//
+//   body encode / decode   one message body to and from its plain bytes (a reused buffer)
+//   pack / unpack          the 0-packing of a whole plain package (header + body)
+//   whole package          header + body + packing out, and unpacking + header + body in
 #include <benchmark/benchmark.h>
 
+#include "platform/sproto/Pack.h"
 #include "platform/sproto/Rpc.h"
 
 #include "net/protocol/Protocol.h"
@@ -77,6 +83,102 @@ SprotoType::getuser::response FullUser() {
     r.SetShareinfo(share);
     return r;
 }
+
+template <class Body>
+void EncodeBody(benchmark::State& state, const Body& body) {
+    std::vector<std::uint8_t> stream;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        stream.clear();
+        bytes += body.encode(stream);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+
+template <class Body>
+void DecodeBody(benchmark::State& state, const Body& body) {
+    const std::vector<std::uint8_t> plain = body.encode();
+    for (auto _ : state) {
+        Body decoded;
+        decoded.init(plain);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+}
+
+// The plain (unpacked) bytes of a whole package: the header followed by the body.
+std::vector<std::uint8_t> PlainPackage(const std::vector<std::uint8_t>& packed) {
+    return Unpack(packed);
+}
+
+void PackPlain(benchmark::State& state, const std::vector<std::uint8_t>& plain) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Pack(plain));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
+}
+
+void UnpackPacked(benchmark::State& state, const std::vector<std::uint8_t>& packed) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Unpack(packed));
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
+}
+
+std::vector<std::uint8_t> KeyFramePackage() {
+    const UdpSprotoType::FrameActions frame = KeyFrame();
+    return EncodeRequest(UdpProtocol::Instance(), UdpProtocol::syncactions::Tag, &frame, std::nullopt);
+}
+
+std::vector<std::uint8_t> GetuserPackage() {
+    const SprotoType::getuser::response user = FullUser();
+    return EncodeResponse(17, &user);
+}
+
+void BM_KeyFrameBodyEncode(benchmark::State& state) {
+    EncodeBody(state, KeyFrame());
+}
+BENCHMARK(BM_KeyFrameBodyEncode);
+
+void BM_KeyFrameBodyDecode(benchmark::State& state) {
+    DecodeBody(state, KeyFrame());
+}
+BENCHMARK(BM_KeyFrameBodyDecode);
+
+void BM_GetuserBodyEncode(benchmark::State& state) {
+    EncodeBody(state, FullUser());
+}
+BENCHMARK(BM_GetuserBodyEncode);
+
+void BM_GetuserBodyDecode(benchmark::State& state) {
+    DecodeBody(state, FullUser());
+}
+BENCHMARK(BM_GetuserBodyDecode);
+
+void BM_KeyFramePack(benchmark::State& state) {
+    PackPlain(state, PlainPackage(KeyFramePackage()));
+}
+BENCHMARK(BM_KeyFramePack);
+
+void BM_GetuserPack(benchmark::State& state) {
+    PackPlain(state, PlainPackage(GetuserPackage()));
+}
+BENCHMARK(BM_GetuserPack);
+
+void BM_KeyFrameUnpack(benchmark::State& state) {
+    UnpackPacked(state, KeyFramePackage());
+}
+BENCHMARK(BM_KeyFrameUnpack);
+
+void BM_GetuserUnpack(benchmark::State& state) {
+    UnpackPacked(state, GetuserPackage());
+}
+BENCHMARK(BM_GetuserUnpack);
 
 void BM_KeyFrameEncodePack(benchmark::State& state) {
     const UdpSprotoType::FrameActions frame = KeyFrame();
