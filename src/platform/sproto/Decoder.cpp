@@ -23,7 +23,12 @@ std::int64_t IntegerAt(std::span<const std::uint8_t> bytes, std::size_t size) {
 
 }  // namespace
 
-Decoder::Decoder(std::span<const std::uint8_t> bytes, int depth) : m_Bytes(bytes), m_Depth(depth) {
+Decoder::Decoder(Decoder& parent, std::span<const std::uint8_t> bytes) : Decoder(bytes, parent.m_Depth + 1) {
+    m_Scope = parent.m_Scope;
+}
+
+Decoder::Decoder(std::span<const std::uint8_t> bytes, int depth)
+    : m_Bytes(bytes), m_Depth(depth), m_OwnScope(bytes.size()), m_Scope(&m_OwnScope) {
     if (depth > kMaxDepth) {
         throw CodecError("records nested more than " + std::to_string(kMaxDepth) + " deep");
     }
@@ -38,50 +43,28 @@ Decoder::Decoder(std::span<const std::uint8_t> bytes, int depth) : m_Bytes(bytes
     m_Cursor = 2 + 2 * m_SlotCount;
 }
 
+std::size_t Decoder::CountElements(std::span<const std::uint8_t> rest) {
+    std::size_t count = 0;
+    while (!rest.empty()) {
+        NextElement(rest);
+        ++count;
+    }
+    return count;
+}
+
 std::string Decoder::Where() const {
     return "field " + std::to_string(m_Tag);
 }
 
-std::int64_t Decoder::NextTag() {
-    m_HasItem = false;
-    m_Item = {};
-    while (m_SlotIndex < m_SlotCount) {
-        const std::size_t at = 2 + 2 * m_SlotIndex++;
-        const std::int64_t slot =
-            static_cast<std::int64_t>(m_Bytes[at]) | static_cast<std::int64_t>(m_Bytes[at + 1]) << 8;
-        if (slot & 1) {
-            m_Tag += (slot + 1) / 2;
-            continue;
-        }
-        ++m_Tag;
-        if (slot != 0) {
-            m_SlotValue = slot / 2 - 1;
-            return m_Tag;
-        }
-        if (m_Bytes.size() - m_Cursor < 4) {
-            throw CodecError(Where() + ": data length runs past the end of the record");
-        }
-        const std::size_t length = U32At(m_Bytes, m_Cursor);
-        if (m_Bytes.size() - m_Cursor - 4 < length) {
-            throw CodecError(Where() + ": length " + std::to_string(length) +
-                             " runs past the end of the record");
-        }
-        m_HasItem = true;
-        m_Item = m_Bytes.subspan(m_Cursor + 4, length);
-        m_Cursor += 4 + length;
-        return m_Tag;
+void Decoder::FailLength(std::size_t length) const {
+    if (length == kNoLength) {
+        throw CodecError(Where() + ": data length runs past the end of the record");
     }
-    return -1;
+    throw CodecError(Where() + ": length " + std::to_string(length) + " runs past the end of the record");
 }
 
-std::int64_t Decoder::ReadInteger() {
-    if (!m_HasItem) {
-        return m_SlotValue;
-    }
-    if (m_Item.size() != 4 && m_Item.size() != 8) {
-        throw CodecError(Where() + ": integer of length " + std::to_string(m_Item.size()) + " (not 4 or 8)");
-    }
-    return IntegerAt(m_Item, m_Item.size());
+void Decoder::FailInteger() const {
+    throw CodecError(Where() + ": integer of length " + std::to_string(m_Item.size()) + " (not 4 or 8)");
 }
 
 bool Decoder::ReadBoolean() {
@@ -99,7 +82,7 @@ std::shared_ptr<IntegerList> Decoder::ReadIntegerList() {
     if (!m_HasItem) {
         throw CodecError(Where() + ": integer list stored as a slot value");
     }
-    auto list = std::make_shared<IntegerList>();
+    auto list = Make<IntegerList>();
     if (m_Item.size() <= 1) {
         return list;  // empty: a zero-length item, or the element size alone
     }

@@ -5,6 +5,10 @@
 // bytes before it is used; a malformed record throws CodecError naming the fault, and nothing is
 // read or allocated past the input.
 //
+// Memory: the records and lists a decoder makes (its nested decoders included) share one
+// DecodeArena, made on the first of them, so a decoded message costs a few heap allocations (the
+// arena, the element arrays of its lists, long strings) instead of one per record.
+//
 // Ownership: the decoder borrows the bytes, which must outlive it. Thread: one decoder, one thread.
 #pragma once
 
@@ -15,6 +19,7 @@
 #include <string>
 
 #include "platform/sproto/CodecError.h"
+#include "platform/sproto/DecodeArena.h"
 #include "platform/sproto/Encoder.h"
 
 namespace platform::sproto {
@@ -31,27 +36,64 @@ public:
     Decoder& operator=(const Decoder&) = delete;
 
     // The tag of the next field on the wire, or -1 when the record is exhausted.
-    std::int64_t NextTag();
+    std::int64_t NextTag() {
+        m_HasItem = false;
+        while (m_SlotIndex < m_SlotCount) {
+            const auto slot = LoadLittle<std::uint16_t>(m_Bytes.data() + 2 + 2 * m_SlotIndex++);
+            if (slot & 1) {
+                m_Tag += (slot + 1) / 2;
+                continue;
+            }
+            ++m_Tag;
+            if (slot != 0) {
+                m_SlotValue = slot / 2 - 1;
+                return m_Tag;
+            }
+            if (m_Bytes.size() - m_Cursor < 4) [[unlikely]] {
+                FailLength(kNoLength);
+            }
+            const std::size_t length = LoadLittle<std::uint32_t>(m_Bytes.data() + m_Cursor);
+            if (m_Bytes.size() - m_Cursor - 4 < length) [[unlikely]] {
+                FailLength(length);
+            }
+            m_HasItem = true;
+            m_Item = m_Bytes.subspan(m_Cursor + 4, length);
+            m_Cursor += 4 + length;
+            return m_Tag;
+        }
+        return -1;
+    }
 
-    std::int64_t ReadInteger();
+    std::int64_t ReadInteger() {
+        if (!m_HasItem) {
+            return m_SlotValue;
+        }
+        if (m_Item.size() == 4) {
+            return static_cast<std::int32_t>(LoadLittle<std::uint32_t>(m_Item.data()));
+        }
+        if (m_Item.size() != 8) [[unlikely]] {
+            FailInteger();
+        }
+        return static_cast<std::int64_t>(LoadLittle<std::uint64_t>(m_Item.data()));
+    }
     bool ReadBoolean();
     std::string ReadString();
     std::shared_ptr<IntegerList> ReadIntegerList();
     template <class T>
     std::shared_ptr<T> ReadRecord() {
-        auto record = std::make_shared<T>();
-        Decoder nested(RecordItem("record"), m_Depth + 1);
+        Decoder nested(*this, RecordItem("record"));
+        auto record = Make<T>();
         record->init(nested);
         return record;
     }
     template <class T>
     std::shared_ptr<RecordList<T>> ReadRecordList() {
-        auto list = std::make_shared<RecordList<T>>();
         std::span<const std::uint8_t> rest = RecordItem("record list");
+        auto list = Make<RecordList<T>>();
+        list->reserve(CountElements(rest));
         while (!rest.empty()) {
-            std::span<const std::uint8_t> element = NextElement(rest);
-            auto record = std::make_shared<T>();
-            Decoder nested(element, m_Depth + 1);
+            Decoder nested(*this, NextElement(rest));
+            auto record = Make<T>();
             record->init(nested);
             list->push_back(std::move(record));
         }
@@ -65,12 +107,28 @@ public:
     std::size_t Consumed() const { return m_Cursor; }
 
 private:
+    // A nested decoder over `bytes`, one level deeper, sharing the parent's arena.
+    Decoder(Decoder& parent, std::span<const std::uint8_t> bytes);
+
+    template <class T>
+    std::shared_ptr<T> Make() {
+        return std::allocate_shared<T>(ArenaAllocator<T>(m_Scope->Arena()));
+    }
+
+    static constexpr std::size_t kNoLength = ~std::size_t{0};
+    [[noreturn, gnu::cold]] void FailLength(std::size_t length) const;
+    [[noreturn, gnu::cold]] void FailInteger() const;
+
     std::span<const std::uint8_t> RecordItem(const char* what);
     static std::span<const std::uint8_t> NextElement(std::span<const std::uint8_t>& rest);
+    // The number of elements of a record list (its element lengths checked as NextElement does).
+    static std::size_t CountElements(std::span<const std::uint8_t> rest);
     std::string Where() const;
 
     std::span<const std::uint8_t> m_Bytes;
     int m_Depth;
+    DecodeArena::Scope m_OwnScope;  // used by the outermost decoder only
+    DecodeArena::Scope* m_Scope;
     std::size_t m_SlotCount = 0;
     std::size_t m_SlotIndex = 0;
     std::size_t m_Cursor = 0;  // next data item

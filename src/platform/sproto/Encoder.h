@@ -3,7 +3,9 @@
 //
 // Fields are written in ascending tag order; the encoder writes the skip slots for the tags in
 // between itself. Room for 2 + 2 × max_field_count header bytes is reserved when it opens, and the
-// data part is moved down over the unused slots when it closes.
+// data part is moved down over the unused slots when it closes. Each field's bytes are stored in
+// one step into room made at the end of the buffer (the buffer grows geometrically, never byte by
+// byte).
 //
 // Ownership: the encoder borrows the output buffer, which must outlive it; it keeps indexes, not
 // pointers, so nested records may grow the same buffer. Thread: one encoder, one thread.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/sproto/CodecError.h"
+#include "platform/sproto/Endian.h"
 
 namespace platform::sproto {
 
@@ -37,8 +40,14 @@ public:
 
     // Each Write* takes a tag larger than the previous one; a smaller or equal tag, or more slots
     // than reserved, throws CodecError.
-    void WriteInteger(std::int64_t tag, std::int64_t value);
-    void WriteBoolean(std::int64_t tag, bool value);
+    void WriteInteger(std::int64_t tag, std::int64_t value) {
+        if (value >= 0 && value < kMaxSlotInteger) {
+            AddSlot(tag, static_cast<std::uint16_t>((value + 1) * 2));
+        } else {
+            WriteLongInteger(tag, value);
+        }
+    }
+    void WriteBoolean(std::int64_t tag, bool value) { AddSlot(tag, value ? 4 : 2); }
     void WriteString(std::int64_t tag, std::string_view value);
     // A null record cannot be encoded: throws CodecError.
     void WriteRecord(std::int64_t tag, const SprotoTypeBase* record);
@@ -61,12 +70,57 @@ public:
     std::uint32_t Close();
 
 private:
-    void AddSlot(std::int64_t tag, std::uint16_t value);
+    static constexpr std::int64_t kMaxSlotInteger = 0x7fff;  // 0 <= v < this fits in the slot
+    static constexpr std::int64_t kMaxTag = 0xffff * 0x8000LL;
+
+    // Writes the slot of `tag` (after the skip slots for the absent tags before it). Throws
+    // CodecError for a tag not above the last one or out of range, or when the slots run out.
+    void AddSlot(std::int64_t tag, std::uint16_t value) {
+        if (m_Closed || tag <= m_LastTag || tag > kMaxTag) [[unlikely]] {
+            FailSlot(tag);
+        }
+        // A gap of g absent tags is one skip slot (g - 1) * 2 + 1; one slot skips at most 0x8000.
+        std::int64_t gap = tag - m_LastTag - 1;
+        const std::int64_t skips = (gap + 0x7fff) / 0x8000;
+        if (m_Slots + static_cast<std::uint64_t>(skips) >= m_MaxSlots) [[unlikely]] {
+            FailSlot(tag);
+        }
+        std::uint8_t* slot = m_Out.data() + m_Start + 2 + 2 * static_cast<std::size_t>(m_Slots);
+        while (gap > 0) {
+            const std::int64_t step = gap > 0x8000 ? 0x8000 : gap;
+            StoreLittle(slot, static_cast<std::uint16_t>((step - 1) * 2 + 1));
+            slot += 2;
+            gap -= step;
+        }
+        StoreLittle(slot, value);
+        m_Slots += static_cast<std::uint32_t>(skips) + 1;
+        m_LastTag = tag;
+    }
+    void WriteLongInteger(std::int64_t tag, std::int64_t value);
+    // Throws the CodecError that explains why AddSlot refused `tag`.
+    [[noreturn, gnu::cold]] void FailSlot(std::int64_t tag) const;
     std::size_t BeginItem(std::int64_t tag);
     void EndItem(std::size_t lengthAt);
     void WriteElement(const SprotoTypeBase* element);
-    void Grow(std::size_t bytes);
-    void PutU32(std::uint32_t value);
+    // Throws CodecError when `bytes` more would make the buffer reach kMaxMessageBytes.
+    void Grow(std::size_t bytes) const {
+        if (m_Out.size() + bytes >= kMaxMessageBytes) [[unlikely]] {
+            FailGrow();
+        }
+    }
+    [[noreturn, gnu::cold]] static void FailGrow();
+    // Makes room for `bytes` more at the end (checked by Grow) and returns where they start; the
+    // pointer is valid until the buffer grows again.
+    std::uint8_t* Extend(std::size_t bytes) {
+        Grow(bytes);
+        const std::size_t size = m_Out.size();
+        if (size + bytes > m_Out.capacity()) [[unlikely]] {
+            Reserve(size + bytes);
+        }
+        m_Out.resize(size + bytes);
+        return m_Out.data() + size;
+    }
+    void Reserve(std::size_t bytes);
     void PatchU32(std::size_t at, std::uint32_t value);
 
     std::vector<std::uint8_t>& m_Out;

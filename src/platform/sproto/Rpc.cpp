@@ -19,10 +19,30 @@ const ProtocolEntry& EntryOf(const ProtocolTable& table, std::int64_t tag) {
     return *entry;
 }
 
+// The plain bytes of the package being encoded or decoded on this thread: reused, so a package
+// costs no allocation for them. A buffer that grew past kKeepBytes is given back afterwards.
+constexpr std::size_t kKeepBytes = 64 * 1024;
+
+std::vector<std::uint8_t>& Scratch() {
+    thread_local std::vector<std::uint8_t> scratch;
+    return scratch;
+}
+
+struct ScratchUse {
+    std::vector<std::uint8_t>& bytes = Scratch();
+    ScratchUse() { bytes.clear(); }
+    ~ScratchUse() {
+        if (bytes.capacity() > kKeepBytes) {
+            std::vector<std::uint8_t>().swap(bytes);
+        }
+    }
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> EncodePackage(const PackageHeader& header, const SprotoTypeBase* body) {
-    std::vector<std::uint8_t> plain;
+    ScratchUse scratch;
+    std::vector<std::uint8_t>& plain = scratch.bytes;
     Encoder writer(plain, kHeaderSlots);
     if (header.type) {
         writer.WriteInteger(kTypeTag, *header.type);
@@ -71,7 +91,9 @@ PackageHeader DecodeHeader(std::span<const std::uint8_t> unpacked, std::size_t& 
 
 Package Dispatch(const ProtocolTable& table, std::span<const std::uint8_t> packed,
                  const SessionLookup& replyEntry) {
-    const std::vector<std::uint8_t> plain = Unpack(packed);
+    ScratchUse scratch;
+    std::vector<std::uint8_t>& plain = scratch.bytes;
+    Unpack(packed, plain);
     std::size_t offset = 0;
     const PackageHeader header = DecodeHeader(plain, offset);
     Package package;
