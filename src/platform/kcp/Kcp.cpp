@@ -16,6 +16,8 @@ constexpr std::uint32_t kProbeLimit = 120000;
 constexpr std::uint32_t kAskSend = 1;  // we must send a window probe
 constexpr std::uint32_t kAskTell = 2;  // we must tell our window
 constexpr std::int32_t kClockJump = 10000;
+// Spare segments kept for reuse: a full send and receive window's worth.
+constexpr std::size_t kMaxSpare = 256;
 
 // Wrap-safe order of two clock values or serial numbers.
 std::int32_t Diff(std::uint32_t later, std::uint32_t earlier) {
@@ -33,6 +35,56 @@ Kcp::Kcp(std::uint32_t conv, Output output) : m_Conv(conv), m_Output(std::move(o
     m_Buffer.reserve(m_Mtu);
 }
 
+Kcp::~Kcp() {
+    DeleteAll(m_SndQueue);
+    DeleteAll(m_SndBuf);
+    DeleteAll(m_RcvQueue);
+    DeleteAll(m_RcvBuf);
+    DeleteAll(m_Spare);
+}
+
+// --- segments ----------------------------------------------------------------------------------
+
+void Kcp::SegmentList::InsertBefore(Segment* at, Segment* seg) {
+    seg->next = at;
+    seg->prev = at != nullptr ? at->prev : m_Tail;
+    (seg->prev != nullptr ? seg->prev->next : m_Head) = seg;
+    (at != nullptr ? at->prev : m_Tail) = seg;
+    ++m_Size;
+}
+
+Kcp::Segment* Kcp::SegmentList::Unlink(Segment* seg) {
+    (seg->prev != nullptr ? seg->prev->next : m_Head) = seg->next;
+    (seg->next != nullptr ? seg->next->prev : m_Tail) = seg->prev;
+    seg->prev = nullptr;
+    seg->next = nullptr;
+    --m_Size;
+    return seg;
+}
+
+Kcp::Segment* Kcp::NewSegment() {
+    if (m_Spare.Empty())
+        return new Segment();
+    Segment* seg = m_Spare.PopFront();
+    std::vector<std::uint8_t> data = std::move(seg->data);
+    data.clear();
+    *seg = Segment();
+    seg->data = std::move(data);
+    return seg;
+}
+
+void Kcp::FreeSegment(Segment* seg) {
+    if (m_Spare.Size() < kMaxSpare)
+        m_Spare.PushBack(seg);
+    else
+        delete seg;
+}
+
+void Kcp::DeleteAll(SegmentList& list) {
+    while (!list.Empty())
+        delete list.PopFront();
+}
+
 bool Kcp::Send(std::span<const std::uint8_t> message) {
     std::size_t count = message.empty() ? 1 : (message.size() + m_Mss - 1) / m_Mss;
     if (count >= kMaxFragments)
@@ -40,12 +92,12 @@ bool Kcp::Send(std::span<const std::uint8_t> message) {
     for (std::size_t i = 0; i < count; ++i) {
         std::size_t begin = i * m_Mss;
         std::size_t size = std::min<std::size_t>(m_Mss, message.size() - std::min(begin, message.size()));
-        Segment seg;
-        seg.header.frg = static_cast<std::uint8_t>(count - i - 1);
-        seg.header.len = static_cast<std::uint32_t>(size);
+        Segment* seg = NewSegment();
+        seg->header.frg = static_cast<std::uint8_t>(count - i - 1);
+        seg->header.len = static_cast<std::uint32_t>(size);
         const auto piece = message.subspan(begin, size);
-        seg.data.assign(piece.begin(), piece.end());
-        m_SndQueue.push_back(std::move(seg));
+        seg->data.assign(piece.begin(), piece.end());
+        m_SndQueue.PushBack(seg);
     }
     return true;
 }
@@ -124,19 +176,19 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
 }
 
 void Kcp::ParseUna(std::uint32_t una) {
-    while (!m_SndBuf.empty() && Diff(una, m_SndBuf.front().header.sn) > 0)
-        m_SndBuf.pop_front();
+    while (!m_SndBuf.Empty() && Diff(una, m_SndBuf.Front()->header.sn) > 0)
+        FreeSegment(m_SndBuf.PopFront());
 }
 
 void Kcp::ParseAck(std::uint32_t sn) {
     if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0)
         return;
-    for (auto it = m_SndBuf.begin(); it != m_SndBuf.end(); ++it) {
-        if (it->header.sn == sn) {
-            m_SndBuf.erase(it);
+    for (Segment* seg = m_SndBuf.Front(); seg != nullptr; seg = seg->next) {
+        if (seg->header.sn == sn) {
+            FreeSegment(m_SndBuf.Unlink(seg));
             return;
         }
-        if (Diff(sn, it->header.sn) < 0)
+        if (Diff(sn, seg->header.sn) < 0)
             return;
     }
 }
@@ -144,16 +196,16 @@ void Kcp::ParseAck(std::uint32_t sn) {
 void Kcp::ParseFastAck(std::uint32_t sn, std::uint32_t ts) {
     if (Diff(sn, m_SndUna) < 0 || Diff(sn, m_SndNxt) >= 0)
         return;
-    for (Segment& seg : m_SndBuf) {
-        if (Diff(sn, seg.header.sn) < 0)
+    for (Segment* seg = m_SndBuf.Front(); seg != nullptr; seg = seg->next) {
+        if (Diff(sn, seg->header.sn) < 0)
             break;
-        if (sn != seg.header.sn && Diff(ts, seg.header.ts) >= 0)
-            ++seg.fastAck;
+        if (sn != seg->header.sn && Diff(ts, seg->header.ts) >= 0)
+            ++seg->fastAck;
     }
 }
 
 void Kcp::ShrinkBuf() {
-    m_SndUna = m_SndBuf.empty() ? m_SndNxt : m_SndBuf.front().header.sn;
+    m_SndUna = m_SndBuf.Empty() ? m_SndNxt : m_SndBuf.Front()->header.sn;
 }
 
 void Kcp::UpdateAck(std::int32_t rtt) {
@@ -183,26 +235,24 @@ void Kcp::ParseData(const KcpHeader& header, std::span<const std::uint8_t> data)
     if (Diff(sn, m_RcvNxt + m_RcvWnd) >= 0 || Diff(sn, m_RcvNxt) < 0)
         return;
     // Segments mostly arrive in order: look for the place from the back.
-    auto it = m_RcvBuf.end();
-    while (it != m_RcvBuf.begin()) {
-        auto prev = std::prev(it);
+    Segment* at = nullptr;  // insert before this one (null: at the end)
+    for (Segment* prev = m_RcvBuf.Back(); prev != nullptr; prev = prev->prev) {
         if (prev->header.sn == sn)
             return;  // a duplicate
         if (Diff(sn, prev->header.sn) > 0)
             break;
-        it = prev;
+        at = prev;
     }
-    Segment seg;
-    seg.header = header;
-    seg.data.assign(data.begin(), data.end());
-    m_RcvBuf.insert(it, std::move(seg));
+    Segment* seg = NewSegment();
+    seg->header = header;
+    seg->data.assign(data.begin(), data.end());
+    m_RcvBuf.InsertBefore(at, seg);
     MoveToReceiveQueue();
 }
 
 void Kcp::MoveToReceiveQueue() {
-    while (!m_RcvBuf.empty() && m_RcvBuf.front().header.sn == m_RcvNxt && m_RcvQueue.size() < m_RcvWnd) {
-        m_RcvQueue.push_back(std::move(m_RcvBuf.front()));
-        m_RcvBuf.pop_front();
+    while (!m_RcvBuf.Empty() && m_RcvBuf.Front()->header.sn == m_RcvNxt && m_RcvQueue.Size() < m_RcvWnd) {
+        m_RcvQueue.PushBack(m_RcvBuf.PopFront());
         ++m_RcvNxt;
     }
 }
@@ -228,17 +278,17 @@ void Kcp::GrowCongestionWindow() {
 }
 
 int Kcp::PeekSize() const {
-    if (m_RcvQueue.empty())
+    if (m_RcvQueue.Empty())
         return -1;
-    const Segment& first = m_RcvQueue.front();
-    if (first.header.frg == 0)
-        return static_cast<int>(first.data.size());
-    if (m_RcvQueue.size() < static_cast<std::size_t>(first.header.frg) + 1)
+    const Segment* first = m_RcvQueue.Front();
+    if (first->header.frg == 0)
+        return static_cast<int>(first->data.size());
+    if (m_RcvQueue.Size() < static_cast<std::size_t>(first->header.frg) + 1)
         return -1;
     std::size_t length = 0;
-    for (const Segment& seg : m_RcvQueue) {
-        length += seg.data.size();
-        if (seg.header.frg == 0)
+    for (const Segment* seg = first; seg != nullptr; seg = seg->next) {
+        length += seg->data.size();
+        if (seg->header.frg == 0)
             break;
     }
     return static_cast<int>(length);
@@ -250,28 +300,28 @@ int Kcp::Recv(std::span<std::uint8_t> buffer) {
         return kRecvEmpty;
     if (static_cast<std::size_t>(size) > buffer.size())
         return kRecvTooSmall;
-    bool wasFull = m_RcvQueue.size() >= m_RcvWnd;
+    bool wasFull = m_RcvQueue.Size() >= m_RcvWnd;
     std::size_t offset = 0;
-    while (!m_RcvQueue.empty()) {
-        Segment& seg = m_RcvQueue.front();
-        if (!seg.data.empty())
-            std::memcpy(buffer.data() + offset, seg.data.data(), seg.data.size());
-        offset += seg.data.size();
-        bool last = seg.header.frg == 0;
-        m_RcvQueue.pop_front();
+    while (!m_RcvQueue.Empty()) {
+        Segment* seg = m_RcvQueue.PopFront();
+        if (!seg->data.empty())
+            std::memcpy(buffer.data() + offset, seg->data.data(), seg->data.size());
+        offset += seg->data.size();
+        bool last = seg->header.frg == 0;
+        FreeSegment(seg);
         if (last)
             break;
     }
     MoveToReceiveQueue();
-    if (wasFull && m_RcvQueue.size() < m_RcvWnd)
+    if (wasFull && m_RcvQueue.Size() < m_RcvWnd)
         m_Probe |= kAskTell;
     return static_cast<int>(offset);
 }
 
 std::uint16_t Kcp::FreeReceiveWindow() const {
-    if (m_RcvQueue.size() >= m_RcvWnd)
+    if (m_RcvQueue.Size() >= m_RcvWnd)
         return 0;
-    std::size_t free = m_RcvWnd - m_RcvQueue.size();
+    std::size_t free = m_RcvWnd - m_RcvQueue.Size();
     return static_cast<std::uint16_t>(std::min<std::size_t>(free, std::numeric_limits<std::uint16_t>::max()));
 }
 
@@ -306,8 +356,8 @@ std::uint32_t Kcp::Check(std::uint32_t now) const {
         return now;
     std::int32_t tmFlush = Diff(tsFlush, now);
     std::int32_t tmPacket = std::numeric_limits<std::int32_t>::max();
-    for (const Segment& seg : m_SndBuf) {
-        std::int32_t d = Diff(seg.resendTs, now);
+    for (const Segment* seg = m_SndBuf.Front(); seg != nullptr; seg = seg->next) {
+        std::int32_t d = Diff(seg->resendTs, now);
         if (d <= 0)
             return now;
         tmPacket = std::min(tmPacket, d);
@@ -319,8 +369,11 @@ std::uint32_t Kcp::Check(std::uint32_t now) const {
 void Kcp::Emit(const KcpHeader& header, std::span<const std::uint8_t> data) {
     if (!m_Buffer.empty() && m_Buffer.size() + kKcpHeaderSize + data.size() > m_Mtu)
         EmitPending();
-    EncodeKcpHeader(header, m_Buffer);
-    m_Buffer.insert(m_Buffer.end(), data.begin(), data.end());
+    const std::size_t at = m_Buffer.size();
+    m_Buffer.resize(at + kKcpHeaderSize + data.size());
+    EncodeKcpHeader(header, m_Buffer.data() + at);
+    if (!data.empty())
+        std::memcpy(m_Buffer.data() + at + kKcpHeaderSize, data.data(), data.size());
 }
 
 void Kcp::EmitPending() {
@@ -389,20 +442,19 @@ void Kcp::FillSendBuffer(const KcpHeader& tmpl) {
     std::uint32_t window = std::min(m_SndWnd, m_RmtWnd);
     if (!m_NoCwnd)
         window = std::min(m_Cwnd, window);
-    while (Diff(m_SndNxt, m_SndUna + window) < 0 && !m_SndQueue.empty()) {
-        Segment seg = std::move(m_SndQueue.front());
-        m_SndQueue.pop_front();
-        seg.header.conv = m_Conv;
-        seg.header.cmd = static_cast<std::uint8_t>(KcpCommand::Push);
-        seg.header.wnd = tmpl.wnd;
-        seg.header.ts = m_Current;
-        seg.header.sn = m_SndNxt++;
-        seg.header.una = m_RcvNxt;
-        seg.resendTs = m_Current;
-        seg.rto = m_RxRto;
-        seg.fastAck = 0;
-        seg.xmit = 0;
-        m_SndBuf.push_back(std::move(seg));
+    while (Diff(m_SndNxt, m_SndUna + window) < 0 && !m_SndQueue.Empty()) {
+        Segment* seg = m_SndQueue.PopFront();
+        seg->header.conv = m_Conv;
+        seg->header.cmd = static_cast<std::uint8_t>(KcpCommand::Push);
+        seg->header.wnd = tmpl.wnd;
+        seg->header.ts = m_Current;
+        seg->header.sn = m_SndNxt++;
+        seg->header.una = m_RcvNxt;
+        seg->resendTs = m_Current;
+        seg->rto = m_RxRto;
+        seg->fastAck = 0;
+        seg->xmit = 0;
+        m_SndBuf.PushBack(seg);
     }
 }
 
@@ -411,7 +463,8 @@ void Kcp::FlushData(const KcpHeader& tmpl) {
     std::uint32_t rtoMin = m_NoDelay == 0 ? (m_RxRto >> 3) : 0;
     bool lost = false;
     bool changed = false;
-    for (Segment& seg : m_SndBuf) {
+    for (Segment* s = m_SndBuf.Front(); s != nullptr; s = s->next) {
+        Segment& seg = *s;
         bool needSend = false;
         if (seg.xmit == 0) {
             needSend = true;

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <span>
 #include <utility>
@@ -52,6 +51,9 @@ public:
     static constexpr std::uint32_t kMaxFragments = 128;
 
     Kcp(std::uint32_t conv, Output output);
+    ~Kcp();
+    Kcp(const Kcp&) = delete;
+    Kcp& operator=(const Kcp&) = delete;
 
     // Queues one message (empty is allowed) for sending at the next flush. False, queueing
     // nothing, when it would need kMaxFragments fragments or more (see MaxMessageSize()).
@@ -108,13 +110,15 @@ public:
     std::uint32_t ReceiveWindow() const { return m_RcvWnd; }
     std::uint32_t RemoteWindow() const { return m_RmtWnd; }
     // Segments not yet acknowledged (in flight or waiting to be sent).
-    std::size_t WaitSnd() const { return m_SndBuf.size() + m_SndQueue.size(); }
+    std::size_t WaitSnd() const { return m_SndBuf.Size() + m_SndQueue.Size(); }
     // True once a segment was sent dead-link times (20) without being acknowledged.
     bool IsDead() const { return m_Dead; }
     // The largest message Send accepts.
     std::size_t MaxMessageSize() const { return static_cast<std::size_t>(kMaxFragments - 1) * m_Mss; }
 
 private:
+    // A segment lives in exactly one of the four queues below, or in the pool of spare segments;
+    // it moves between them by relinking, never by copying, and a spare keeps its data capacity.
     struct Segment {
         KcpHeader header;
         std::uint32_t resendTs = 0;
@@ -122,7 +126,34 @@ private:
         std::uint32_t fastAck = 0;
         std::uint32_t xmit = 0;
         std::vector<std::uint8_t> data;
+        Segment* prev = nullptr;
+        Segment* next = nullptr;
     };
+
+    // A doubly linked list of segments it does not own: O(1) at both ends and in the middle.
+    class SegmentList {
+    public:
+        bool Empty() const { return m_Size == 0; }
+        std::size_t Size() const { return m_Size; }
+        Segment* Front() const { return m_Head; }
+        Segment* Back() const { return m_Tail; }
+        // Links `seg` before `at` (at the end when `at` is null).
+        void InsertBefore(Segment* at, Segment* seg);
+        void PushBack(Segment* seg) { InsertBefore(nullptr, seg); }
+        // Unlinks `seg` (which is in this list) and returns it.
+        Segment* Unlink(Segment* seg);
+        Segment* PopFront() { return Unlink(m_Head); }
+
+    private:
+        Segment* m_Head = nullptr;
+        Segment* m_Tail = nullptr;
+        std::size_t m_Size = 0;
+    };
+
+    // A segment from the pool (or a new one), cleared; and back to the pool.
+    Segment* NewSegment();
+    void FreeSegment(Segment* seg);
+    static void DeleteAll(SegmentList& list);
 
     void ParseUna(std::uint32_t una);
     void ParseAck(std::uint32_t sn);
@@ -179,10 +210,11 @@ private:
     std::uint32_t m_DeadLink = 20;
     bool m_Dead = false;
 
-    std::deque<Segment> m_SndQueue;
-    std::deque<Segment> m_SndBuf;
-    std::deque<Segment> m_RcvQueue;
-    std::deque<Segment> m_RcvBuf;
+    SegmentList m_SndQueue;
+    SegmentList m_SndBuf;
+    SegmentList m_RcvQueue;
+    SegmentList m_RcvBuf;
+    SegmentList m_Spare;                                             // at most kMaxSpare kept
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_AckList;  // (sn, ts)
     std::vector<std::uint8_t> m_Buffer;
 };

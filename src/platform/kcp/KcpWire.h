@@ -37,6 +37,8 @@ inline constexpr std::size_t kKcpHeaderSize = 24;
 
 // Appends the 24 header bytes to out (the data, if any, is the caller's to append).
 void EncodeKcpHeader(const KcpHeader& header, std::vector<std::uint8_t>& out);
+// Writes the 24 header bytes at `at`, which must have room for them.
+void EncodeKcpHeader(const KcpHeader& header, std::uint8_t* at);
 
 // Reads a header from the first 24 bytes; none when fewer are given. Does not check conv, cmd or
 // whether len bytes follow.

@@ -39,7 +39,7 @@ public:
     std::int64_t NextTag() {
         m_HasItem = false;
         while (m_SlotIndex < m_SlotCount) {
-            const auto slot = LoadLittle<std::uint16_t>(m_Bytes.data() + 2 + 2 * m_SlotIndex++);
+            const auto slot = engine::LoadLittle<std::uint16_t>(m_Bytes.data() + 2 + 2 * m_SlotIndex++);
             if (slot & 1) {
                 m_Tag += (slot + 1) / 2;
                 continue;
@@ -52,7 +52,7 @@ public:
             if (m_Bytes.size() - m_Cursor < 4) [[unlikely]] {
                 FailLength(kNoLength);
             }
-            const std::size_t length = LoadLittle<std::uint32_t>(m_Bytes.data() + m_Cursor);
+            const std::size_t length = engine::LoadLittle<std::uint32_t>(m_Bytes.data() + m_Cursor);
             if (m_Bytes.size() - m_Cursor - 4 < length) [[unlikely]] {
                 FailLength(length);
             }
@@ -69,12 +69,12 @@ public:
             return m_SlotValue;
         }
         if (m_Item.size() == 4) {
-            return static_cast<std::int32_t>(LoadLittle<std::uint32_t>(m_Item.data()));
+            return static_cast<std::int32_t>(engine::LoadLittle<std::uint32_t>(m_Item.data()));
         }
         if (m_Item.size() != 8) [[unlikely]] {
             FailInteger();
         }
-        return static_cast<std::int64_t>(LoadLittle<std::uint64_t>(m_Item.data()));
+        return static_cast<std::int64_t>(engine::LoadLittle<std::uint64_t>(m_Item.data()));
     }
     bool ReadBoolean();
     std::string ReadString();

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/sproto/Endian.h"
+#include "engine/core/Endian.h"
 #include "platform/sproto/SprotoTypeBase.h"
 
 namespace platform::sproto {
@@ -39,7 +39,7 @@ void Encoder::Reserve(std::size_t bytes) {
 }
 
 void Encoder::PatchU32(std::size_t at, std::uint32_t value) {
-    StoreLittle(m_Out.data() + at, value);
+    engine::StoreLittle(m_Out.data() + at, value);
 }
 
 void Encoder::FailSlot(std::int64_t tag) const {
@@ -71,12 +71,12 @@ void Encoder::WriteLongInteger(std::int64_t tag, std::int64_t value) {
     AddSlot(tag, 0);
     if (FitsInt32(value)) {
         std::uint8_t* at = Extend(8);
-        StoreLittle(at, std::uint32_t{4});
-        StoreLittle(at + 4, static_cast<std::uint32_t>(value));
+        engine::StoreLittle(at, std::uint32_t{4});
+        engine::StoreLittle(at + 4, static_cast<std::uint32_t>(value));
     } else {
         std::uint8_t* at = Extend(12);
-        StoreLittle(at, std::uint32_t{8});
-        StoreLittle(at + 4, static_cast<std::uint64_t>(value));
+        engine::StoreLittle(at, std::uint32_t{8});
+        engine::StoreLittle(at + 4, static_cast<std::uint64_t>(value));
     }
 }
 
@@ -84,7 +84,7 @@ void Encoder::WriteString(std::int64_t tag, std::string_view value) {
     Grow(4 + value.size());
     AddSlot(tag, 0);
     std::uint8_t* at = Extend(4 + value.size());
-    StoreLittle(at, static_cast<std::uint32_t>(value.size()));
+    engine::StoreLittle(at, static_cast<std::uint32_t>(value.size()));
     if (!value.empty()) {
         std::memcpy(at + 4, value.data(), value.size());
     }
@@ -111,9 +111,9 @@ void Encoder::WriteIntegerList(std::int64_t tag, const IntegerList* list) {
     *at++ = static_cast<std::uint8_t>(size);
     for (std::int64_t v : *list) {
         if (small) {
-            StoreLittle(at, static_cast<std::uint32_t>(v));
+            engine::StoreLittle(at, static_cast<std::uint32_t>(v));
         } else {
-            StoreLittle(at, static_cast<std::uint64_t>(v));
+            engine::StoreLittle(at, static_cast<std::uint64_t>(v));
         }
         at += size;
     }
@@ -139,7 +139,7 @@ std::uint32_t Encoder::Close() {
             std::memmove(m_Out.data() + used, m_Out.data() + reserved, m_Out.size() - reserved);
             m_Out.resize(m_Out.size() - (reserved - used));
         }
-        StoreLittle(m_Out.data() + m_Start, static_cast<std::uint16_t>(m_Slots));
+        engine::StoreLittle(m_Out.data() + m_Start, static_cast<std::uint16_t>(m_Slots));
     }
     return static_cast<std::uint32_t>(m_Out.size() - m_Start);
 }

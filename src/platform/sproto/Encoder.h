@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Endian.h"
 #include "platform/sproto/CodecError.h"
-#include "platform/sproto/Endian.h"
 
 namespace platform::sproto {
 
@@ -88,11 +88,11 @@ private:
         std::uint8_t* slot = m_Out.data() + m_Start + 2 + 2 * static_cast<std::size_t>(m_Slots);
         while (gap > 0) {
             const std::int64_t step = gap > 0x8000 ? 0x8000 : gap;
-            StoreLittle(slot, static_cast<std::uint16_t>((step - 1) * 2 + 1));
+            engine::StoreLittle(slot, static_cast<std::uint16_t>((step - 1) * 2 + 1));
             slot += 2;
             gap -= step;
         }
-        StoreLittle(slot, value);
+        engine::StoreLittle(slot, value);
         m_Slots += static_cast<std::uint32_t>(skips) + 1;
         m_LastTag = tag;
     }

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/Endian.h"
 #include "platform/sproto/CodecError.h"
-#include "platform/sproto/Endian.h"
 
 namespace platform::sproto {
 namespace {
@@ -48,11 +48,11 @@ constexpr Spread kSpread = [] {
 std::uint64_t GroupAt(std::span<const std::uint8_t> plain, std::size_t g) {
     const std::size_t at = g * kGroup;
     if (plain.size() - at >= kGroup) {
-        return LoadLittle<std::uint64_t>(plain.data() + at);
+        return engine::LoadLittle<std::uint64_t>(plain.data() + at);
     }
     std::uint8_t padded[kGroup] = {};
     std::memcpy(padded, plain.data() + at, plain.size() - at);
-    return LoadLittle<std::uint64_t>(padded);
+    return engine::LoadLittle<std::uint64_t>(padded);
 }
 
 // Bit i set: byte i of the group is not zero.
@@ -96,7 +96,7 @@ void Pack(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out) {
         *to++ = 0xFF;
         *to++ = static_cast<std::uint8_t>(run - 1);
         for (std::size_t i = 0; i < run; ++i) {
-            StoreLittle(to, GroupAt(plain, g + i));
+            engine::StoreLittle(to, GroupAt(plain, g + i));
             to += kGroup;
         }
         g += run;
@@ -161,7 +161,7 @@ void Unpack(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& out
                 group &= kSpread.mask[tag];
                 from += present;
             }
-            StoreLittle(out.data() + to, group);
+            engine::StoreLittle(out.data() + to, group);
             to += kGroup;
         }
     }

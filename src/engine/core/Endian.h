@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace platform::sproto {
+namespace engine {
 
 template <class U>
 inline void StoreLittle(std::uint8_t* at, U value) {
@@ -34,4 +34,4 @@ inline U LoadLittle(const std::uint8_t* at) {
     }
 }
 
-}  // namespace platform::sproto
+}  // namespace engine
