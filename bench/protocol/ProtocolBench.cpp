@@ -6,6 +6,10 @@
 //   body encode / decode   one message body to and from its plain bytes (a reused buffer)
 //   pack / unpack          the 0-packing of a whole plain package (header + body)
 //   whole package          header + body + packing out, and unpacking + header + body in
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include <benchmark/benchmark.h>
 
 #include "platform/sproto/Pack.h"
@@ -16,7 +20,36 @@
 
 using namespace platform::sproto;
 
+// Every heap allocation of the program is counted, so each benchmark can report its allocations
+// per message ("allocs").
 namespace {
+std::atomic<std::int64_t> g_Allocations{0};
+}  // namespace
+
+// GCC takes the free() below for a mismatch with the replaced operator new it pairs with.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t bytes) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* at = std::malloc(bytes == 0 ? 1 : bytes)) {
+        return at;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* at) noexcept {
+    std::free(at);
+}
+void operator delete(void* at, std::size_t) noexcept {
+    std::free(at);
+}
+
+namespace {
+
+// Reports the allocations per iteration made since `start`.
+void CountAllocations(benchmark::State& state, std::int64_t start) {
+    const auto made = g_Allocations.load(std::memory_order_relaxed) - start;
+    state.counters["allocs"] = static_cast<double>(made) / static_cast<double>(state.iterations());
+}
 
 UdpSprotoType::FrameActions KeyFrame() {
     UdpSprotoType::FrameActions frame;
@@ -88,11 +121,13 @@ template <class Body>
 void EncodeBody(benchmark::State& state, const Body& body) {
     std::vector<std::uint8_t> stream;
     std::size_t bytes = 0;
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         stream.clear();
         bytes += body.encode(stream);
         benchmark::DoNotOptimize(stream.data());
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
@@ -100,11 +135,13 @@ void EncodeBody(benchmark::State& state, const Body& body) {
 template <class Body>
 void DecodeBody(benchmark::State& state, const Body& body) {
     const std::vector<std::uint8_t> plain = body.encode();
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         Body decoded;
         decoded.init(plain);
         benchmark::DoNotOptimize(decoded);
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
@@ -115,17 +152,21 @@ std::vector<std::uint8_t> PlainPackage(const std::vector<std::uint8_t>& packed) 
 }
 
 void PackPlain(benchmark::State& state, const std::vector<std::uint8_t>& plain) {
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Pack(plain));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(plain.size()));
 }
 
 void UnpackPacked(benchmark::State& state, const std::vector<std::uint8_t>& packed) {
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Unpack(packed));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(packed.size()));
 }
@@ -183,9 +224,11 @@ BENCHMARK(BM_GetuserUnpack);
 void BM_KeyFrameEncodePack(benchmark::State& state) {
     const UdpSprotoType::FrameActions frame = KeyFrame();
     const auto& table = UdpProtocol::Instance();
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(EncodeRequest(table, UdpProtocol::syncactions::Tag, &frame, std::nullopt));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_KeyFrameEncodePack);
@@ -195,9 +238,11 @@ void BM_KeyFrameUnpackDecode(benchmark::State& state) {
     const auto& table = UdpProtocol::Instance();
     const std::vector<std::uint8_t> bytes =
         EncodeRequest(table, UdpProtocol::syncactions::Tag, &frame, std::nullopt);
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Dispatch(table, bytes, nullptr));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
@@ -205,9 +250,11 @@ BENCHMARK(BM_KeyFrameUnpackDecode);
 
 void BM_GetuserEncodePack(benchmark::State& state) {
     const SprotoType::getuser::response user = FullUser();
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(EncodeResponse(17, &user));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetuserEncodePack);
@@ -218,9 +265,11 @@ void BM_GetuserUnpackDecode(benchmark::State& state) {
     const auto& table = Protocol::Instance();
     const ProtocolEntry* entry = table.Find(Protocol::getuser::Tag);
     const SessionLookup lookup = [entry](std::int64_t) { return entry; };
+    const std::int64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Dispatch(table, bytes, lookup));
     }
+    CountAllocations(state, allocationsBefore);
     state.SetItemsProcessed(state.iterations());
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }

@@ -17,7 +17,7 @@ constexpr std::uint32_t kAskSend = 1;  // we must send a window probe
 constexpr std::uint32_t kAskTell = 2;  // we must tell our window
 constexpr std::int32_t kClockJump = 10000;
 // Spare segments kept for reuse: a full send and receive window's worth.
-constexpr std::size_t kMaxSpare = 256;
+constexpr std::size_t kMaxSpare = 1024;
 
 // Wrap-safe order of two clock values or serial numbers.
 std::int32_t Diff(std::uint32_t later, std::uint32_t earlier) {

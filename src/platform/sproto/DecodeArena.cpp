@@ -1,7 +1,6 @@
 #include "platform/sproto/DecodeArena.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -32,10 +31,7 @@ struct DecodeArena::Block {
     std::uint8_t* Data() { return reinterpret_cast<std::uint8_t*>(this) + RoundUp(sizeof(Block)); }
 
     static Block* Make(std::size_t size, Block* next, std::size_t extraFront = 0) {
-        void* raw = std::malloc(RoundUp(sizeof(Block)) + extraFront + size);
-        if (raw == nullptr) {
-            throw std::bad_alloc();
-        }
+        void* raw = ::operator new(RoundUp(sizeof(Block)) + extraFront + size);
         auto* block = new (raw) Block{next, extraFront + size};
         SPROTO_POISON(block->Data(), block->size);
         return block;
@@ -93,7 +89,7 @@ void DecodeArena::Destroy() noexcept {
         Block* next = block->next;
         SPROTO_UNPOISON(block->Data(), block->size);
         block->~Block();
-        std::free(block);
+        ::operator delete(block);
         block = next;
     }
 }
