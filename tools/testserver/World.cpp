@@ -1,10 +1,10 @@
 #include "World.h"
-#include "WorldSocial.h"
 
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
 
