@@ -6,6 +6,8 @@
 
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
+#include "ui/NotificationController.h"
+#include "ui/ShortageUIMethod.h"
 #include "ui/UIManager.h"
 
 namespace {
@@ -83,4 +85,6 @@ void RegisterDialogComponents() {
         .Method("LeftButtonClick", &TipsTwoController::LeftButtonClick)
         .Method("RightButtonClick", &TipsTwoController::RightButtonClick);
     registry.Register<BusyingUI>("BusyingUI");
+    registry.Register<NotificationController>("NotificationController");
+    registry.Register<ShortageUIMethod>("ShortageUIMethod").Field("isDiamond", &ShortageUIMethod::isDiamond);
 }

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/anim/Tween.h"
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
@@ -24,7 +26,9 @@
 #include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
 #include "ui/Dialogs.h"
+#include "ui/NotificationController.h"
 #include "ui/ObtainController.h"
+#include "ui/ShortageUIMethod.h"
 
 namespace {
 
@@ -441,13 +445,31 @@ void UIManager::ShowFastFightUI(ObjectAction setUp) {
     OpenBattleScreen(UIType::fastfightui, true, std::move(setUp));
 }
 
-void UIManager::ShowResultUI(ObjectAction setUp) {
+std::string UIManager::KillText(const std::optional<std::string>& killerName, const std::string& text) {
+    if (!text.empty())
+        return text;
+    return "你被 <color=#ff0000ff>" + engine::RichText::Escape(killerName.value_or(kLeftKillerName)) +
+           "</color> 击败了";
+}
+
+void UIManager::ShowResultUI(std::optional<std::string> killerName, std::string text, std::int64_t rewardCoin,
+                             ResultSetUp setUp) {
     if (engine::GameObject* open = GetUnderUI(UIType::fightresult)) {
         open->SetActive(true);
         engine::Log::Error("fight result ui is exist，this is abnormal");
         return;
     }
-    OpenBattleScreen(UIType::fightresult, true, std::move(setUp));
+    if (!killerName && text.empty())
+        engine::Log::Warning("ShowResultUI: the killer has left the room; the kill line names nobody");
+    ResultContent content{std::to_string(rewardCoin), KillText(killerName, text)};
+    OpenBattleScreen(
+        UIType::fightresult, true,
+        [rewardCoin, content = std::move(content), setUp = std::move(setUp)](engine::GameObject* screen) {
+            UserData& user = UserData::GetInstance();
+            user.SetCoin(user.Coin() + rewardCoin);
+            if (setUp)
+                setUp(screen, content);
+        });
 }
 
 void UIManager::ShowTimeResultUI(ObjectAction setUp) {
@@ -657,6 +679,30 @@ void UIManager::ShowTipsTwoUi(std::string text, std::string ltext, std::function
                     box->LeftBtnClick = laction;
                     box->RightBtnClick = raction;
                 });
+}
+
+void UIManager::ShowNotificationUI() {
+    GetCommonUI(UIType::notification, [](engine::GameObject* bar) {
+        if (engine::RectTransform* rect = engine::GetRectTransform(*bar))
+            rect->SetAnchoredPosition({0.0f, 230.0f});
+        bar->SetActive(true);
+        if (bar->GetComponent<NotificationController>() == nullptr)
+            bar->AddComponent<NotificationController>();
+    });
+}
+
+void UIManager::ShowShortageTips(engine::Transform* trans, bool isDiamond) {
+    LoadUnder("Prefabs/UI/Shop/CurrencyShortageUI.prefab", trans, [isDiamond](engine::GameObject* popup) {
+        // A template arrives at the canvas's origin, its lower-left corner: kept there, the popup
+        // would sit off its caller. It covers its caller instead.
+        popup->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        if (auto* method = popup->GetComponent<ShortageUIMethod>())
+            method->isDiamond = isDiamond;
+        else
+            engine::Log::Error("ShowShortageTips: the popup has no ShortageUIMethod");
+        if (engine::Transform* panel = popup->GetTransform().Find("Shortage"))
+            engine::Tweens::Scale(*panel, {1.0f, 1.0f, 1.0f}, 0.3f).From({0.7f, 0.7f, 1.0f});
+    });
 }
 
 void UIManager::ShowBusyingUI(bool isshow, std::string_view type) {

@@ -109,11 +109,26 @@ public:
     //
     // The battle's screens: their components belong to the battle, which gives them through setUp
     // (run on arrival after the screen is stretched, before it is registered). finalrank and danui
-    // are not registered (each request gives one more popup, which closes itself). ShowResultUI
-    // with a live result screen only activates it again and logs; its setUp does not run.
+    // are not registered (each request gives one more popup, which closes itself).
     void ShowLoadingUI(ObjectAction setUp = nullptr);
     void ShowFastFightUI(ObjectAction setUp = nullptr);
-    void ShowResultUI(ObjectAction setUp);
+    // The free-mode death screen. killerName: the killer's name as the battle has it at call time,
+    // none when the killer has left the room (kLeftKillerName stands in). text: the kill line, or
+    // empty for "你被 <color=#ff0000ff>" + name + "</color> 击败了", the name escaped so it shows
+    // as it stands and cannot add markup. On arrival (stretched) rewardCoin is credited to the
+    // player's coins, then setUp fills the screen's own component with the content, then it is
+    // registered. With a live result screen it is only activated again and logged: nothing is
+    // credited and setUp does not run.
+    struct ResultContent {
+        std::string awardText;  // rewardCoin in decimal
+        std::string killText;   // rich text
+    };
+    using ResultSetUp = std::function<void(engine::GameObject*, const ResultContent&)>;
+    static constexpr const char* kLeftKillerName = "已离开的玩家";
+    void ShowResultUI(std::optional<std::string> killerName, std::string text, std::int64_t rewardCoin,
+                      ResultSetUp setUp);
+    // The kill line of the death screen (see ShowResultUI).
+    static std::string KillText(const std::optional<std::string>& killerName, const std::string& text);
     void ShowTimeResultUI(ObjectAction setUp);
     void ShowFinalRankUI(ObjectAction setUp);
     void ShowDanUI(ObjectAction setUp);
@@ -164,6 +179,12 @@ public:
     // runs its action (none: it only closes).
     void ShowTipsTwoUi(std::string text, std::string ltext, std::function<void()> laction, std::string rtext,
                        std::function<void()> raction);
+    // The notification ticker's bar at anchored position (0, 230), with its NotificationController
+    // (added when the template has none).
+    void ShowNotificationUI();
+    // The currency-shortage popup under trans (destroyed when trans is gone on arrival): isDiamond
+    // true for diamonds, false for coins; its panel "Shortage" grows from 0.7 to full size in 0.3 s.
+    void ShowShortageTips(engine::Transform* trans, bool isDiamond);
     // The items-obtained popup with list and the end callback (run when the popup is closed). While
     // one is loading or open, later requests wait and open one after the other as each closes; a
     // template that does not arrive still runs the request's callback.

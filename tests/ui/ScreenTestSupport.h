@@ -1,14 +1,20 @@
 // Headless screens: a fresh engine with the UI types, a 1280 x 720 root canvas "Canvas", and a loader
 // whose template loads the test completes (inside the call, or later when the test releases them).
 //
-// The loader makes each object from a template tree: the one given for its path, else a bare UI
-// object named after the path's last segment; paths marked missing arrive as none. Main thread.
+// The loader makes each object from a template tree: the one given for its path, else (with
+// AssetsDir set) the template file under AssetsDir, else a bare UI object named after the path's
+// last segment; paths marked missing arrive as none. Asset loads (sprites and other resources)
+// hand over the asset given in Assets for the path, or none; with HoldAssets they wait for
+// ReleaseAssets. Main thread.
 #pragma once
 
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,11 @@ public:
     bool Synchronous = false;
     std::map<std::string, engine::TemplateNode> Templates;
     std::set<std::string> Missing;
+    std::string AssetsDir;
+    std::map<std::string, std::shared_ptr<engine::Asset>> Assets;
+    bool HoldAssets = false;
+    // Paths of every asset load, in request order.
+    std::vector<std::string> AssetRequests;
     // Paths of every instance load, in request order.
     std::vector<std::string> Requested;
     int ReleasedRefs = 0;
@@ -46,10 +57,23 @@ public:
     void LoadInstance(const std::string& filename, InstanceAction action, ProgressAction) override {
         LoadInstance(filename, std::move(action));
     }
-    void LoadAssetProgress(const std::string&, std::optional<engine::AssetKind>, AssetAction action,
+    void LoadAssetProgress(const std::string& path, std::optional<engine::AssetKind>, AssetAction action,
                            ProgressAction) override {
-        if (action)
-            action(nullptr);
+        AssetRequests.push_back(path);
+        if (HoldAssets) {
+            m_PendingAssets.push_back({path, std::move(action)});
+            return;
+        }
+        CompleteAsset(path, action);
+    }
+    std::size_t PendingAssetCount() const { return m_PendingAssets.size(); }
+    // Completes every held asset load, oldest first.
+    void ReleaseAssets() {
+        while (!m_PendingAssets.empty()) {
+            PendingAsset load = std::move(m_PendingAssets.front());
+            m_PendingAssets.pop_front();
+            CompleteAsset(load.path, load.action);
+        }
     }
     void LoadScene(const std::string&, std::function<void()> action, ProgressAction) override {
         if (action)
@@ -76,6 +100,29 @@ private:
         std::string path;
         InstanceAction action;
     };
+    struct PendingAsset {
+        std::string path;
+        AssetAction action;
+    };
+    void CompleteAsset(const std::string& path, const AssetAction& action) {
+        const auto found = Assets.find(path);
+        if (action)
+            action(found == Assets.end() ? nullptr : found->second);
+    }
+    // The template file under AssetsDir; none when there is none.
+    std::optional<engine::TemplateNode> FromDisk(const std::string& path) {
+        if (AssetsDir.empty())
+            return std::nullopt;
+        std::ifstream file(AssetsDir + "/" + path);
+        if (!file)
+            return std::nullopt;
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        auto node = engine::ParseTemplateText(text.str(), &error);
+        EXPECT_TRUE(node) << path << ": " << error;
+        return node;
+    }
     void Complete(const std::string& path, const InstanceAction& action) {
         if (Missing.contains(path)) {
             action(-1, path, nullptr);
@@ -83,8 +130,11 @@ private:
         }
         engine::TemplateNode bare;
         const engine::TemplateNode* node = &bare;
+        std::optional<engine::TemplateNode> disk;
         if (const auto found = Templates.find(path); found != Templates.end()) {
             node = &found->second;
+        } else if ((disk = FromDisk(path))) {
+            node = &*disk;
         } else {
             std::string name = path.substr(path.rfind('/') + 1);
             name = name.substr(0, name.rfind('.'));
@@ -96,6 +146,7 @@ private:
         action(object->InstanceId(), path, object);
     }
     std::deque<Pending> m_Pending;
+    std::deque<PendingAsset> m_PendingAssets;
 };
 
 class ScreenTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,13 +18,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 #include "ScreenTestSupport.h"
+#include "data/UserData.h"
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
 #include "foundation/ScreenService.h"
+#include "net/protocol/SprotoType.h"
 #include "ui/ObtainController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UIManager.h"
@@ -659,12 +664,16 @@ TEST_F(UIManagerTest, BattleScreensTakeTheirSetUpFromTheBattle) {
     EXPECT_NE(ui.GetUnderUI(UIType::timeresult), nullptr);
     EXPECT_NE(ui.GetUnderUI(UIType::fastfightui), nullptr);
 
-    ui.ShowResultUI(note("result"));
+    const auto noteResult = [&](const char* what) {
+        return
+            [note, what](engine::GameObject* screen, const UIManager::ResultContent&) { note(what)(screen); };
+    };
+    ui.ShowResultUI(std::string("killer"), "", 0, noteResult("result"));
     engine::GameObject* result = ui.GetUnderUI(UIType::fightresult);
     ASSERT_NE(result, nullptr);
     result->SetActive(false);
     engine::LogCapture log;
-    ui.ShowResultUI(note("result again"));
+    ui.ShowResultUI(std::string("killer"), "", 0, noteResult("result again"));
     EXPECT_TRUE(result->ActiveSelf()) << "shown again as it was";
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "fight result ui is exist，this is abnormal"));
     EXPECT_EQ(m_Loader.Requested.size(), 6u);
@@ -674,6 +683,61 @@ TEST_F(UIManagerTest, BattleScreensTakeTheirSetUpFromTheBattle) {
     ui.ShowLoadingUI([](engine::GameObject* screen) { engine::Object::Destroy(screen); });
     Tick();
     EXPECT_EQ(ui.GetUnderUI(UIType::loading), nullptr);
+}
+
+TEST_F(UIManagerTest, TheDeathScreenCreditsTheCoinsAndNamesTheKillerSafely) {
+    UserData& user = UserData::GetInstance();
+    auto coins = std::make_shared<UserData::ItemList>();
+    auto coin = std::make_shared<SprotoType::Item>();
+    coin->SetId(1);
+    coin->SetNum(100);
+    coins->push_back(coin);
+    user.SetUserItem(coins);
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> killer;
+        std::string text;
+        std::string killText;
+    };
+    const std::vector<Case> cases = {
+        {"a killer in the room", std::string("阿黄"), "", "你被 <color=#ff0000ff>阿黄</color> 击败了"},
+        {"a killer who has left", std::nullopt, "", "你被 <color=#ff0000ff>已离开的玩家</color> 击败了"},
+        {"a name with markup", std::string("</color><b>x</b>&"), "",
+         "你被 <color=#ff0000ff>&lt;/color&gt;&lt;b&gt;x&lt;/b&gt;&amp;</color> 击败了"},
+        {"a line given", std::string("阿黄"), "掉出了地图", "掉出了地图"},
+    };
+    std::int64_t expected = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.HideUI(UIType::fightresult);
+        Tick();
+        std::optional<UIManager::ResultContent> got;
+        ui.ShowResultUI(
+            c.killer, c.text, 25, [&](engine::GameObject* screen, const UIManager::ResultContent& content) {
+                EXPECT_EQ(engine::GetRectTransform(*screen)->OffsetMin(), (engine::Vector2{0, 0}));
+                got = content;
+            });
+        m_Loader.ReleaseAll();
+        expected += 25;
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->awardText, "25");
+        EXPECT_EQ(got->killText, c.killText);
+        EXPECT_EQ(user.Coin(), expected) << "credited on arrival";
+        EXPECT_NE(ui.GetUnderUI(UIType::fightresult), nullptr);
+        for (const engine::RichTextRun& run : engine::RichText::Parse(got->killText))
+            EXPECT_FALSE(run.bold) << "no markup from the name";
+    }
+    EXPECT_EQ(engine::RichText::StripTags(cases[2].killText), "你被 </color><b>x</b>& 击败了")
+        << "the name shows as it stands";
+
+    // A second request while one is open credits nothing.
+    ui.ShowResultUI(std::nullopt, "", 25, [](engine::GameObject*, const UIManager::ResultContent&) {
+        ADD_FAILURE() << "no second set-up";
+    });
+    m_Loader.ReleaseAll();
+    EXPECT_EQ(user.Coin(), expected);
+    user.SetUserItem(nullptr);
 }
 
 TEST_F(UIManagerTest, ClearRemovesTheScreenListeners) {

@@ -1,0 +1,140 @@
+// The shared dialogs and the lobby screens drawn in a real window on an X server of the test's own
+// (Xvfb): each is opened over an empty canvas from its template under assets/, a few frames are
+// drawn, and the window's pixels are saved as one picture per screen in the build folder
+// (tests/ui/display/<name>.png), so a person can look at them. Skipped, with the reason, only where
+// Xvfb cannot start.
+//
+// A screen is added with one line in the table of its test: its picture name, how it is opened,
+// and how many frames it needs before the picture (its own opening animation included).
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/Capture.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SdlRenderDevice.h"
+#include "engine/render/UIOverlay.h"
+
+#include "ScreenTestSupport.h"
+#include "foundation/GlobalData.h"
+#include "support/VirtualDisplay.h"
+#include "ui/Dialogs.h"
+#include "ui/ScreenServices.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+struct Shot {
+    const char* name;
+    std::function<void()> open;
+    int frames = 3;
+    float step = 1.0f / 30.0f;  // seconds of each frame
+};
+
+class ScreensDisplayTest : public ScreenTest {
+protected:
+    UIManager& ui = UIManager::GetInstance();
+    std::unique_ptr<testsupport::VirtualDisplay> m_Display;
+    std::unique_ptr<engine::RenderSystem> m_Render;
+
+    void SetUp() override {
+        m_Display = std::make_unique<testsupport::VirtualDisplay>();
+        if (m_Display->Display().empty())
+            GTEST_SKIP() << "no virtual display: " << m_Display->Error();
+        ::setenv("DISPLAY", m_Display->Display().c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ScreenTest::SetUp();
+        engine::InstallUI();
+        InstallScreenServices();
+        ui.ClearAllCommonUI();
+        ui.ClearAllUnderUseUI();
+        while (ui.BusyCount() > 0)
+            ui.ShowBusyingUI(false);
+        m_Loader.Synchronous = true;
+        m_Loader.AssetsDir = CLIENT_ASSETS_DIR;
+        std::string error;
+        engine::WindowOptions options;
+        options.title = "screens";
+        auto device = engine::SdlRenderDevice::OpenWindow(options, &error);
+        ASSERT_TRUE(device) << error;
+        m_Render = std::make_unique<engine::RenderSystem>(*m_Engine, std::move(device));
+    }
+    void TearDown() override {
+        if (m_Render) {
+            ui.ClearAllCommonUI();
+            ui.ClearAllUnderUseUI();
+            Tick();
+            m_Render.reset();
+            engine::UninstallUI();
+            ScreenTest::TearDown();
+        }
+        m_Display.reset();
+    }
+
+    // Opens each screen alone, draws it and saves its picture; each must show more than the empty
+    // canvas, and not one flat colour.
+    void TakeShots(const std::vector<Shot>& shots) {
+        const std::filesystem::path out(DISPLAY_SHOTS_DIR);
+        std::filesystem::create_directories(out);
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(shot.name);
+            shot.open();
+            Tick(shot.frames, shot.step);
+            m_Render->RequestReadBack();
+            Tick();
+            const auto picture = m_Render->TakeReadBack();
+            ASSERT_TRUE(picture);
+            std::string error;
+            const std::string file = (out / (std::string(shot.name) + ".png")).string();
+            ASSERT_TRUE(engine::SavePng(*picture, file, &error)) << error;
+            std::set<std::uint32_t> colours;
+            for (int y = 0; y < picture->height; y += 3)
+                for (int x = 0; x < picture->width; x += 3) {
+                    const auto p = picture->At(x, y);
+                    colours.insert((p.r << 16) | (p.g << 8) | p.b);
+                }
+            EXPECT_GE(colours.size(), 2u) << "not one flat colour: " << file;
+            std::printf("screen picture: %s\n", file.c_str());
+            CloseAll();
+        }
+    }
+    void CloseAll() {
+        for (int value = 0; value < UITypeCount; ++value)
+            ui.HideCommonUI(static_cast<UIType>(value));
+        while (ui.BusyCount() > 0)
+            ui.ShowBusyingUI(false);
+        ui.ClearAllUnderUseUI();
+        GlobalData::NotifyQueue().clear();
+        for (const char* order : {UIOrder::normal, UIOrder::popup}) {
+            engine::Transform& layer = ui.GetUILayer(order)->GetTransform();
+            for (std::size_t i = 0; i < layer.ChildCount(); ++i)
+                engine::Object::Destroy(&layer.GetChild(i)->GetGameObject());
+        }
+        Tick();
+    }
+};
+
+TEST_F(ScreensDisplayTest, EachSharedDialogIsDrawnInAWindowAndSaved) {
+    TakeShots({
+        {"tips", [&] { ui.ShowTipsUI("关注成功"); }},
+        {"toast", [&] { ui.ShowToastUI("昵称不能为空"); }},
+        {"tipsone", [&] { ui.ShowTipsOneUI("网络已断开，请重新进入游戏!", std::string("确定")); }},
+        {"tipstwo", [&] { ui.ShowTipsTwoUi("确定要退出吗？", "取消", nullptr, "确定", nullptr); }},
+        {"busying", [&] { ui.ShowBusyingUI(true, "getuser"); }},
+        {"notification",
+         [&] {
+             GlobalData::NotifyQueue().push_back("恭喜玩家阿黄在排位赛中获得第一名！");
+             ui.ShowNotificationUI();
+         },
+         80, 0.1f},
+        {"shortage", [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), true); }, 12},
+    });
+}
+
+}  // namespace
