@@ -11,6 +11,7 @@
 
 #include "foundation/BattleService.h"
 #include "foundation/ChatService.h"
+#include "foundation/GlobalData.h"
 
 namespace {
 
@@ -24,7 +25,11 @@ GameStatus GlobalManager::GameStatus() {
 }
 
 void GlobalManager::SetGameStatus(::GameStatus status) {
-    g_GameStatus.store(status);
+    const ::GameStatus before = g_GameStatus.exchange(status);
+    // Back in the lobby: notices parked since the leave request went out are stored now, not only
+    // when the next room is left.
+    if (status == ::GameStatus::Login && before != ::GameStatus::Login && !GlobalData::ChatCache().empty())
+        SaveChat();
 }
 
 TimerOne& GlobalManager::TimerOne() {

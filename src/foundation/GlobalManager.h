@@ -28,6 +28,7 @@ public:
     // None at start; Login after the login reply; Loading on room entry; Fight once the room has
     // loaded; Login again when the room is left. Any thread may read it.
     static ::GameStatus GameStatus();
+    // Main thread. Becoming Login stores the parked chat notices (SaveChat) when there are any.
     static void SetGameStatus(::GameStatus status);
 
     // The global one-shot and repeating tables, created on first access and never cleared. Ticked

@@ -22,6 +22,7 @@
 #include "social/ChatDataManager.h"
 #include "social/ChatRow.h"
 #include "social/MessagesManager.h"
+#include "social/MiniChatUI.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
 
@@ -366,4 +367,9 @@ void RegisterChatScreens() {
         .Method("OpenOnPartner", &ChatUI::OpenOnPartner);
     registry.Register<ChatRow>("ChatRow");
     registry.Register<MessagesManager>("MessagesManager");
+    registry.Register<MiniChatUI>("MiniChatUI")
+        .Field("item_template_", &MiniChatUI::item_template_)
+        .Field("content_", &MiniChatUI::content_)
+        .Field("bar", &MiniChatUI::bar)
+        .Method("RemoveItem", static_cast<void (MiniChatUI::*)()>(&MiniChatUI::RemoveItem));
 }

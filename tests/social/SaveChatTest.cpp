@@ -83,3 +83,37 @@ TEST(SaveChatTest, LeavingARoomStoresTheNoticesParkedDuringTheBattle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notices that arrive after the leave request went out, while the status is not yet Login, are
+// stored as soon as the status returns to Login.
+TEST(SaveChatTest, ReturningToTheLobbyStoresWhatArrivedSinceTheRoomWasLeft) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("save-chat-return-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(folder);
+    const std::string savedPath = engine::Application::PersistentDataPath();
+    const std::int64_t savedUid = UserData::GetInstance().Uid();
+    engine::Application::SetPersistentDataPath(folder.string());
+    UserData::GetInstance().SetUid(6'000'000'008);
+    InstallSocialServices();
+    GlobalData::ChatCache().clear();
+
+    GlobalManager::SetGameStatus(GameStatus::Fight);
+    GlobalData::ChatCache().push_back(Notice(3'000'000'003, "c", "late one"));
+    GlobalManager::SetGameStatus(GameStatus::Loading);
+    EXPECT_EQ(GlobalData::ChatCache().size(), 1u) << "only the lobby stores";
+    GlobalManager::SetGameStatus(GameStatus::Login);
+    EXPECT_TRUE(GlobalData::ChatCache().empty());
+    EXPECT_TRUE(ChatDataManager::Instance().HasNewMsg(3'000'000'003));
+    auto chat = ChatDataManager::Instance().GetUserMsgByID(3'000'000'003);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->m_chatList.back().Msg(), "late one");
+
+    GlobalManager::SetGameStatus(GameStatus::None);
+    UserData::GetInstance().SetUid(savedUid);
+    engine::Application::SetPersistentDataPath(savedPath);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
