@@ -21,6 +21,8 @@
 #include "net/UserHelper.h"
 #include "social/ChatDataManager.h"
 #include "social/ChatRow.h"
+#include "social/EmailRow.h"
+#include "social/EmailUIMethod.h"
 #include "social/MessagesManager.h"
 #include "social/MiniChatUI.h"
 #include "ui/UIEventTrigger.h"
@@ -372,4 +374,6 @@ void RegisterChatScreens() {
         .Field("content_", &MiniChatUI::content_)
         .Field("bar", &MiniChatUI::bar)
         .Method("RemoveItem", static_cast<void (MiniChatUI::*)()>(&MiniChatUI::RemoveItem));
+    registry.Register<EmailUIMethod>("EmailUIMethod");
+    registry.Register<EmailRow>("EmailRow");
 }

@@ -95,5 +95,6 @@ private:
     std::vector<Pending> m_Pending;
 };
 
-// Registers the chat and mail components for templates (idempotent). Main thread, at start-up.
+// Registers the chat and mail components (ChatUI, ChatRow, MessagesManager, MiniChatUI,
+// EmailUIMethod, EmailRow) for templates; idempotent. Main thread, at start-up.
 void RegisterChatScreens();

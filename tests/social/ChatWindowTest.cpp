@@ -13,7 +13,7 @@
 #include "engine/ui/UIRegistration.h"
 
 #include "ChatScreenSupport.h"
-#include "integration/ClientFixture.h"
+#include "LobbyScreenFixture.h"
 #include "social/ChatDataManager.h"
 #include "social/ChatNoticeReceiver.h"
 #include "social/ChatRow.h"
@@ -28,28 +28,13 @@ using State = MessagesManager::LineState;
 constexpr std::int64_t kFriend = 20001;  // a mutual follow in the server's world
 constexpr std::int64_t kStranger = 20003;
 
-class ChatWindowTest : public ClientFixture {
+class ChatWindowTest : public LobbyScreenTest {
 protected:
     void SetUp() override {
         ClientFixture::SetUp();
-        engine::RegisterUIComponents();
-        RegisterUIComponentsOfScreens();
-        RegisterChatScreens();
-        engine::Screen::SetSize(1280, 720);
-        engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
-        loader.Synchronous = true;
-        for (const char* path : {"Prefabs/UI/Chat/ChatUI.prefab", "Prefabs/UI/Chat/MsgItem.prefab",
-                                 "Prefabs/UI/Chat/MsgItem2.prefab"})
-            AddTemplate(loader, path);
-        LoadManager::SetLoadAsset(&loader);
-        ChatNoticeReceiver::GetInstance().Start();
-        GlobalManager::SetGameStatus(GameStatus::Login);
+        SetUpScreens({"Prefabs/UI/Chat/ChatUI.prefab", "Prefabs/UI/Chat/MsgItem.prefab",
+                      "Prefabs/UI/Chat/MsgItem2.prefab"});
         Connect();
-    }
-    void TearDown() override {
-        LoadManager::SetLoadAsset(nullptr);
-        engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
-        ClientFixture::TearDown();
     }
 
     // Opens the window and pumps until the follow list has been built.
@@ -78,9 +63,6 @@ protected:
         ChatDataManager::Instance().CleanMsgByID(partner);
         return n;
     }
-
-    ScopedPlayer player;
-    HeldLoader loader;
 };
 
 TEST_F(ChatWindowTest, APrivateLineIsPendingUntilTheServerConfirmsItAndThenStored) {
