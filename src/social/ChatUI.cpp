@@ -284,6 +284,7 @@ void ChatUI::SendPrivate(const std::string& text) {
     m_Pending.push_back({number, engine::Time::GameTime() + kConfirmSeconds});
     if (input)
         input->SetText("");
+    SkipToBottomShow();
     const std::int64_t partner = m_SelId;
     const std::int64_t sender = user.Uid();
     const std::string name = PlayerName();
@@ -329,19 +330,19 @@ void ChatUI::Update() {
 void ChatUI::SkipToBottomShow() {
     if (!IsActiveAndEnabled())
         return;
-    auto first = std::make_shared<bool>(true);
+    // Set after one rendered frame, and once more in the next, when the layout has taken in the
+    // bubbles of the frame before.
+    auto frames = std::make_shared<int>(0);
     engine::Ref<engine::ScrollRect> view = scroll;
     engine::Ref<engine::Scrollbar> scrollbar = bar;
-    StartTask([first, view, scrollbar] {
-        if (*first) {
-            *first = false;
+    StartTask([frames, view, scrollbar] {
+        if ((*frames)++ == 0)
             return true;
-        }
         if (engine::ScrollRect* target = view.Get())
             target->SetVerticalNormalizedPosition(0.01f);
         if (engine::Scrollbar* b = scrollbar.Get())
             engine::Log::Info(fmt::format("\n bar value: {}", b->Value()));
-        return false;
+        return *frames < 3;
     });
 }
 

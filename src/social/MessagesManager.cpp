@@ -386,15 +386,15 @@ void MessagesManager::RemoveAllChat() {
 void MessagesManager::SkipToBottomShow() {
     if (!IsActiveAndEnabled())
         return;
-    auto first = std::make_shared<bool>(true);
+    // Set after one rendered frame, and once more in the next, when the layout has taken in the
+    // bubbles of the frame before.
+    auto frames = std::make_shared<int>(0);
     engine::Ref<engine::ScrollRect> scroll = _scrollRect;
-    StartTask([first, scroll] {
-        if (*first) {
-            *first = false;
+    StartTask([frames, scroll] {
+        if ((*frames)++ == 0)
             return true;
-        }
         if (engine::ScrollRect* view = scroll.Get())
             view->SetVerticalNormalizedPosition(0.1f);
-        return false;
+        return *frames < 3;
     });
 }
