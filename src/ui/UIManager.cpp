@@ -25,6 +25,7 @@
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
 #include "foundation/NormalEvent.h"
+#include "ui/BarPlacement.h"
 #include "ui/Dialogs.h"
 #include "ui/NotificationController.h"
 #include "ui/ObtainController.h"
@@ -566,8 +567,9 @@ void UIManager::ShowCoinUI() {
 }
 
 void UIManager::ShowDiamondBar(UIType forType) {
-    (void)forType;  // placed for that screen by the balance bar's component once it exists
-    OpenScreen(UIType::diamondbar, false, [](engine::GameObject* object) {
+    OpenScreen(UIType::diamondbar, false, [forType](engine::GameObject* object) {
+        if (auto* bar = object->GetComponent<IBarPlacement>())
+            bar->SetBarPos(forType);
         object->GetTransform().SetLocalPosition({34.0f, -49.0f, 0.0f});
         StretchOffsets(*object);
     });
