@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 
 namespace {
@@ -15,7 +16,25 @@ bool InTable(const Table& table, std::int64_t index, std::string_view what) {
     return false;
 }
 
+// The value of ServerTime last stamped, and the monotonic time of the stamp.
+std::int64_t g_StampedServerTime = 0;
+std::int64_t g_StampMonotonicMs = 0;
+
 }  // namespace
+
+void GlobalData::SetServerTime(std::int64_t ms) {
+    ServerTime = ms;
+    g_StampedServerTime = ms;
+    g_StampMonotonicMs = engine::Clock::MonotonicMs();
+}
+
+std::int64_t GlobalData::ServerNow() {
+    if (ServerTime == 0)
+        return 0;
+    if (ServerTime != g_StampedServerTime)
+        SetServerTime(ServerTime);
+    return ServerTime + (engine::Clock::MonotonicMs() - g_StampMonotonicMs);
+}
 
 std::deque<std::any>& GlobalData::ChatCache() {
     static std::deque<std::any> cache;

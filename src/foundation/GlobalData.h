@@ -26,6 +26,12 @@ public:
 
     // ms since 1970-01-01 on the server's clock, as last measured.
     static inline std::int64_t ServerTime = 0;
+    // Writes ServerTime and notes the monotonic time of the measurement.
+    static void SetServerTime(std::int64_t ms);
+    // The server's clock now (ms since 1970): ServerTime plus the monotonic time elapsed since it
+    // was measured (engine::Clock). A value written to ServerTime directly counts as measured at
+    // the first read that sees it. 0 while ServerTime is 0.
+    static std::int64_t ServerNow();
     // Lobby connects since the last reset by the lobby time-out handler.
     static inline std::int32_t TcpConnectTimes = 0;
     static inline std::int32_t KcpConnectTimes = 0;

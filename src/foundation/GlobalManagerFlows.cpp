@@ -84,7 +84,7 @@ void GlobalManager::GetNetDelay(std::function<void(std::int32_t)> action) {
     NetService::Get().GetServerTimeRequest(
         [t0, action = std::move(action)](std::int64_t recvtime, std::int64_t sendtime) {
             const std::int32_t delay = NetDelay(t0, StartMs(), recvtime, sendtime);
-            GlobalData::ServerTime = sendtime + delay;
+            GlobalData::SetServerTime(sendtime + delay);
             if (action)
                 action(delay);
         });

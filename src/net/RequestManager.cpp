@@ -161,7 +161,7 @@ void RequestManager::ReNameRequest(std::string newname, bool isLogin) {
             GlobalManager::ShowMain([] {
                 GetServerTimeRequest([](std::int64_t, std::int64_t sendtime) {
                     // Milliseconds since 1970, as the server sends them.
-                    GlobalData::ServerTime = sendtime;
+                    GlobalData::SetServerTime(sendtime);
                     ScreenService::Get().ShowNoticeUI();
                     ScreenService::Get().HideUI(ScreenTypes::login);
                 });
