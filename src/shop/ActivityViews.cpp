@@ -73,7 +73,8 @@ void SetPicture(engine::Image* image, const std::string& picture, bool nativeSiz
         });
 }
 
-void SetPicture(engine::GameObject* root, std::string_view path, const std::string& picture, bool nativeSize) {
+void SetPicture(engine::GameObject* root, std::string_view path, const std::string& picture,
+                bool nativeSize) {
     if (engine::GameObject* child = Child(root, path))
         SetPicture(child->GetComponent<engine::Image>(), picture, nativeSize);
 }

@@ -21,8 +21,9 @@ void GiftViewMethod::onClickUp(engine::PointerEventData& /*data*/) {
     engine::Object::Destroy(&GetGameObject());
 }
 
-void GiftViewMethod::Fill(engine::GameObject& popup, const std::string& gift_name, const std::string& gift_detail,
-                          const std::string& getway, const std::string& gift_img) {
+void GiftViewMethod::Fill(engine::GameObject& popup, const std::string& gift_name,
+                          const std::string& gift_detail, const std::string& getway,
+                          const std::string& gift_img) {
     if (engine::GameObject* panel = activity::Child(&popup, "giftview"))
         activity::GrowIn(*panel, {0.7f, 0.7f, 1.0f}, 0.3f);
     activity::SetPicture(&popup, "giftview/goods/img_goods", gift_img);
@@ -34,8 +35,8 @@ void GiftViewMethod::Fill(engine::GameObject& popup, const std::string& gift_nam
 void SignInOfWeek::onShowGiftView(engine::Transform* trans, std::string gift_name, std::string gift_detail,
                                   std::string getway, std::string gift_img) {
     UIManager::GetInstance().CreateGiftView(
-        trans, [gift_name = std::move(gift_name), gift_detail = std::move(gift_detail), getway = std::move(getway),
-                gift_img = std::move(gift_img)](engine::GameObject* popup) {
+        trans, [gift_name = std::move(gift_name), gift_detail = std::move(gift_detail),
+                getway = std::move(getway), gift_img = std::move(gift_img)](engine::GameObject* popup) {
             if (popup)
                 GiftViewMethod::Fill(*popup, gift_name, gift_detail, getway, gift_img);
         });

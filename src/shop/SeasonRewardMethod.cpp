@@ -120,7 +120,8 @@ void SeasonRewardMethod::OnReply(std::int32_t dans, std::int32_t starCount, std:
     const auto last = static_cast<std::int32_t>(GlobalData::DanTextArray.size()) - 1;
     m_dans = std::clamp(dans, 0, last);
     if (m_dans != dans)
-        engine::Log::Error(fmt::format("season reward: tier {} is outside 0 to {}; shown as {}", dans, last, m_dans));
+        engine::Log::Error(
+            fmt::format("season reward: tier {} is outside 0 to {}; shown as {}", dans, last, m_dans));
     m_danStar = starCount;
     m_rank = ranking;
     m_danReward = dansReward;
@@ -158,7 +159,8 @@ void SeasonRewardMethod::ShowReward(bool isTwice) {
 }
 
 void SeasonRewardMethod::ShowDanStar() {
-    activity::SetPicture(img_dan.Get(), fmt::format("Textures/ui/common/big_dan/{0}.png", GlobalData::DanImage(m_dans)));
+    activity::SetPicture(img_dan.Get(),
+                         fmt::format("Textures/ui/common/big_dan/{0}.png", GlobalData::DanImage(m_dans)));
     if (lab_danName)
         lab_danName->SetText(std::string(GlobalData::DanText(m_dans)));
     engine::GameObject* content = m_StarContent.Get();

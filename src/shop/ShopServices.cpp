@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 
+#include "shop/ActivityComponents.h"
 #include "shop/CoinListView.h"
 #include "shop/DiamondBar.h"
 #include "shop/GoodsUI.h"
@@ -21,4 +22,5 @@ void InstallShopServices() {
     registry.Register<CoinListView>("CoinListView")
         .Field("content_", &CoinListView::content_)
         .Field("item_template_", &CoinListView::item_template_);
+    RegisterActivityComponents();
 }

@@ -151,8 +151,9 @@ void SignInOfWeek::onInitSignIn(bool btStak, bool btSignin, bool btGrew) {
         activity::SetPicture(Root(), path, btImagArray[selected ? 0 : 1]);
         if (engine::GameObject* label = activity::Child(Root(), path + "/Text"))
             if (auto* text = label->GetComponent<engine::Text>())
-                text->SetColor(selected ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f}
-                                        : engine::Color{90.0f / 255.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f});
+                text->SetColor(selected
+                                   ? engine::Color{1.0f, 1.0f, 1.0f, 1.0f}
+                                   : engine::Color{90.0f / 255.0f, 90.0f / 255.0f, 90.0f / 255.0f, 1.0f});
     }
     if (detailTaskUI)
         detailTaskUI->SetActive(btStak);
@@ -198,7 +199,8 @@ void SignInOfWeek::onShowGiftListener(std::int32_t index, engine::GameObject* b1
         axe->onClick = [self, i](engine::GameObject*) {
             PlayPress();
             if (auto* window = self ? self->GetComponent<SignInOfWeek>() : nullptr)
-                window->onShowGiftView(&self->GetTransform(), "斧头", std::string(axeStr[i]) + "以及宝石和金币等。",
+                window->onShowGiftView(&self->GetTransform(), "斧头",
+                                       std::string(axeStr[i]) + "以及宝石和金币等。",
                                        "签到、任务、商店购买获得", giftImgArray[i]);
         };
     }
@@ -215,8 +217,8 @@ void SignInOfWeek::onShowGiftListener(std::int32_t index, engine::GameObject* b1
                 return;
             }
             const bool coins = index == 0;
-            window->onShowGiftView(&self->GetTransform(), coins ? "金币" : "钻石", kCurrencyDetail, kCurrencyWay,
-                                   giftImgArray[coins ? 3 : 4]);
+            window->onShowGiftView(&self->GetTransform(), coins ? "金币" : "钻石", kCurrencyDetail,
+                                   kCurrencyWay, giftImgArray[coins ? 3 : 4]);
         };
     }
 }

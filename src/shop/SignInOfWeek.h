@@ -66,10 +66,13 @@ public:
 
     static constexpr std::array<const char*, 2> btImagArray{"Textures/ui/activity/options_button_on.png",
                                                             "Textures/ui/activity/options_button_off.png"};
-    static constexpr std::array<const char*, 7> giftImgArray{
-        "Textures/ui/common/axe/Iron_axe_0.png", "Textures/ui/common/axe/Silver_axe_0.png",
-        "Textures/ui/common/axe/Golden_axe_0.png", kGold, kDiamond, "Textures/ui/debris/xiaohuang.png",
-        "Textures/ui/debris/mofapai.png"};
+    static constexpr std::array<const char*, 7> giftImgArray{"Textures/ui/common/axe/Iron_axe_0.png",
+                                                             "Textures/ui/common/axe/Silver_axe_0.png",
+                                                             "Textures/ui/common/axe/Golden_axe_0.png",
+                                                             kGold,
+                                                             kDiamond,
+                                                             "Textures/ui/debris/xiaohuang.png",
+                                                             "Textures/ui/debris/mofapai.png"};
     static constexpr std::array<std::int32_t, 3> signNum{3, 5, 7};
     static constexpr std::array<const char*, 3> axeStr{"使用铁斧头许愿可抽得史诗、稀有碎片",
                                                        "使用银斧头许愿可抽得传奇、史诗碎片",
@@ -78,8 +81,9 @@ public:
     // sign-in page).
     static constexpr std::array<const char*, 3> obtain_gift{
         "thirdday_gif/bt_3daygift", "fifthday_gif/bt_5daygift", "seventhday_gif/bt_7daygift"};
-    static constexpr std::array<const char*, 3> obtainImgArray{
-        "thirdday_gif/bt_3daygift/Image", "fifthday_gif/bt_5daygift/Image", "seventhday_gif/bt_7daygift/Image"};
+    static constexpr std::array<const char*, 3> obtainImgArray{"thirdday_gif/bt_3daygift/Image",
+                                                               "fifthday_gif/bt_5daygift/Image",
+                                                               "seventhday_gif/bt_7daygift/Image"};
     static constexpr std::array<const char*, 3> obtainLabArray{
         "thirdday_gif/bt_3daygift/Text", "fifthday_gif/bt_5daygift/Text", "seventhday_gif/bt_7daygift/Text"};
     static constexpr std::array<const char*, 3> obtain1_detail{"thirdday_gif/bt_axe", "fifthday_gif/bt_axe",
@@ -92,13 +96,24 @@ public:
         "title/process_task/gift3/bt_gift3", "title/process_task/gift4/bt_gift4",
         "title/process_task/gift5/bt_gift5"};
     static constexpr std::array<const char*, 15> taskName{
-        "每日签到", "每日一战",   "狂热份子",     "超神之名", "超级杀手", "许个心愿", "开黑复仇", "行走的荷尔蒙",
-        "奔跑的荷尔蒙", "一掷千金", "买买买", "我是全场最佳", "力争胜利", "护花使者", "分数爆表"};
-    static constexpr std::array<const char*, 15> taskDetail{
-        "完成今日签到",       "参加大乱斗1次",        "参加大乱斗3次",       "排位赛下获得第一名",
-        "排位赛下,一局内击败10个玩家以上", "许1个心愿成真", "排位赛下击败对手2次", "累计在线时间60分钟",
-        "累计在线时间120分钟", "累计花费2000金币",     "在商城购买商品一次",   "排位赛下获得全场最佳1次",
-        "排位赛下获得前三名1次", "为其他玩家献花20点",   "排位赛下达到3000积分"};
+        "每日签到", "每日一战",     "狂热份子",     "超神之名",     "超级杀手",
+        "许个心愿", "开黑复仇",     "行走的荷尔蒙", "奔跑的荷尔蒙", "一掷千金",
+        "买买买",   "我是全场最佳", "力争胜利",     "护花使者",     "分数爆表"};
+    static constexpr std::array<const char*, 15> taskDetail{"完成今日签到",
+                                                            "参加大乱斗1次",
+                                                            "参加大乱斗3次",
+                                                            "排位赛下获得第一名",
+                                                            "排位赛下,一局内击败10个玩家以上",
+                                                            "许1个心愿成真",
+                                                            "排位赛下击败对手2次",
+                                                            "累计在线时间60分钟",
+                                                            "累计在线时间120分钟",
+                                                            "累计花费2000金币",
+                                                            "在商城购买商品一次",
+                                                            "排位赛下获得全场最佳1次",
+                                                            "排位赛下获得前三名1次",
+                                                            "为其他玩家献花20点",
+                                                            "排位赛下达到3000积分"};
     // Claimed tasks each activity gift needs (gift 4: all fifteen).
     static constexpr std::array<std::int32_t, 5> kGiftNeeds{5, 7, 10, 12, 15};
     static constexpr std::int32_t kBarMax = 15;
@@ -110,11 +125,11 @@ public:
     engine::Ref<engine::Slider> slidebar;
 
     // --- instance state ---
-    std::array<std::int32_t, 5> task_list{};  // 1: activity gift claimed
-    std::array<bool, 5> isGainReward{};      // activity gift claimable now
-    bool isReceiveTaskGift = false;          // a task reward was credited: redraw the task page
-    std::vector<TaskData> list_first;        // unclaimed task rows
-    std::vector<TaskData> list_finish;       // claimed task rows
+    std::array<std::int32_t, 5> task_list{};     // 1: activity gift claimed
+    std::array<bool, 5> isGainReward{};          // activity gift claimable now
+    bool isReceiveTaskGift = false;              // a task reward was credited: redraw the task page
+    std::vector<TaskData> list_first;            // unclaimed task rows
+    std::vector<TaskData> list_finish;           // claimed task rows
     std::array<std::int32_t, 3> signNum_list{};  // 1: cumulative gift claimed
     ItemList rewardList;                         // rewards of the last claim
     std::vector<Booking> m_Bookings;             // what booking them did

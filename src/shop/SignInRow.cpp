@@ -65,7 +65,8 @@ void SignInRow::initSignView() {
             if (row == nullptr)
                 return;
             SignInRow* grid = GridOf(self);
-            engine::GameObject* parent = grid ? activity::Child(&grid->GetGameObject(), "Viewport/Content") : nullptr;
+            engine::GameObject* parent =
+                grid ? activity::Child(&grid->GetGameObject(), "Viewport/Content") : nullptr;
             if (parent == nullptr) {
                 engine::Object::Destroy(row);
                 return;
@@ -79,21 +80,22 @@ void SignInRow::initSignView() {
             for (int c = 0; c < cells; ++c) {
                 const std::int32_t day = grid->m_NextDay++;
                 const float x = start + 162.0f * static_cast<float>(c);
-                LoadManager::CreateInstanceAutoRelease(kCellTemplate, [self, rowRef, day, x](engine::GameObject* cell) {
-                    if (cell == nullptr)
-                        return;
-                    SignInRow* g = GridOf(self);
-                    if (g == nullptr || !rowRef) {
-                        engine::Object::Destroy(cell);
-                        return;
-                    }
-                    cell->GetTransform().SetParent(&rowRef->GetTransform(), false);
-                    cell->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
-                    cell->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
-                    if (day >= 0 && day < 7)
-                        g->m_Cells[static_cast<std::size_t>(day)] = cell;
-                    g->onSignofWeek(cell, day);
-                });
+                LoadManager::CreateInstanceAutoRelease(
+                    kCellTemplate, [self, rowRef, day, x](engine::GameObject* cell) {
+                        if (cell == nullptr)
+                            return;
+                        SignInRow* g = GridOf(self);
+                        if (g == nullptr || !rowRef) {
+                            engine::Object::Destroy(cell);
+                            return;
+                        }
+                        cell->GetTransform().SetParent(&rowRef->GetTransform(), false);
+                        cell->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+                        cell->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+                        if (day >= 0 && day < 7)
+                            g->m_Cells[static_cast<std::size_t>(day)] = cell;
+                        g->onSignofWeek(cell, day);
+                    });
             }
         });
     }
@@ -164,7 +166,8 @@ void SignInRow::onGetSignReward(std::int32_t type) {
     for (const PropertyData& entry : pack->Item()) {
         const std::int32_t id = entry.Type();
         const std::string picture = PictureOf(id);
-        activity::SetPicture(button, "", id == 1 ? "Textures/ui/activity/gold_bg.png" : "Textures/ui/activity/gem_bg.png");
+        activity::SetPicture(
+            button, "", id == 1 ? "Textures/ui/activity/gold_bg.png" : "Textures/ui/activity/gem_bg.png");
         activity::SetPicture(img_detail.Get(), picture);
         if (engine::Text* text = lab_num.Get())
             text->SetText(std::to_string(entry.Value()));
@@ -174,8 +177,8 @@ void SignInRow::onGetSignReward(std::int32_t type) {
                 if (grid == nullptr)
                     return;
                 const bool currency = id == 1 || id == 2;
-                grid->onShowGiftView(grid->WindowRoot(), NameOf(id), currency ? kCurrencyDetail : "每日签到奖励",
-                                     kCurrencyWay, picture);
+                grid->onShowGiftView(grid->WindowRoot(), NameOf(id),
+                                     currency ? kCurrencyDetail : "每日签到奖励", kCurrencyWay, picture);
             };
     }
 }

@@ -16,6 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
 #include "shop/SignInOfWeek.h"
 
 class SignInRow : public SignInOfWeek {

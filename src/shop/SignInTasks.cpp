@@ -94,8 +94,8 @@ void SignInOfWeek::onDailyTask() {
     onTaskProgressInit();
 }
 
-SignInOfWeek::FinishTask SignInOfWeek::GetFinishTasks(const std::vector<std::shared_ptr<SprotoType::DayTask>>& list,
-                                                      std::int64_t id) {
+SignInOfWeek::FinishTask SignInOfWeek::GetFinishTasks(
+    const std::vector<std::shared_ptr<SprotoType::DayTask>>& list, std::int64_t id) {
     for (const auto& task : list)
         if (task && task->id() == id)
             return {task->id(), task->num(), task->recv()};
@@ -192,7 +192,8 @@ void SignInOfWeek::onBindItem(const std::vector<TaskData>& m_list) {
     }
 }
 
-void SignInOfWeek::onShowItem(engine::GameObject* item, std::int32_t id, std::int64_t taskNum, bool isEnable) {
+void SignInOfWeek::onShowItem(engine::GameObject* item, std::int32_t id, std::int64_t taskNum,
+                              bool isEnable) {
     const std::int64_t target = TargetOf(id);
     engine::Ref<engine::GameObject> self(Root());
     if (UIEventTrigger* gift = UIEventTrigger::Get(activity::Child(item, "bt_gift"), true)) {
@@ -201,8 +202,8 @@ void SignInOfWeek::onShowItem(engine::GameObject* item, std::int32_t id, std::in
             if (window == nullptr)
                 return;
             const bool diamond = window->isDiamondGift(id);
-            window->onShowGiftView(&self->GetTransform(), diamond ? "钻石" : "金币", kCurrencyDetail, kCurrencyWay,
-                                   diamond ? kDiamond : kGold);
+            window->onShowGiftView(&self->GetTransform(), diamond ? "钻石" : "金币", kCurrencyDetail,
+                                   kCurrencyWay, diamond ? kDiamond : kGold);
         };
     }
     engine::GameObject* claim = activity::Child(item, "bt_getgift");
@@ -299,7 +300,8 @@ void SignInOfWeek::onAddTaskReward(std::int32_t type, bool isTotal, std::int32_t
 
 void SignInOfWeek::onTaskProgressInit() {
     for (std::int32_t index = 0; index < static_cast<std::int32_t>(bt_taskgift.size()); ++index) {
-        engine::GameObject* bt = activity::Child(detailTaskUI.Get(), bt_taskgift[static_cast<std::size_t>(index)]);
+        engine::GameObject* bt =
+            activity::Child(detailTaskUI.Get(), bt_taskgift[static_cast<std::size_t>(index)]);
         const PackData* pack = GetCurPackData(index, true, true);
         if (pack == nullptr) {
             UIManager::GetInstance().ShowToastUI(kDataError, &GetTransform());

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "WorldActivity.h"
 #include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
@@ -207,6 +208,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         }
     }
 
+    if (auto activity = ReplyActivity(doc, name, request, pushes))
+        return activity;
     if (auto social = SocialReply(doc, name, request))
         return social;
     if (name == "getuser") {
@@ -334,18 +337,6 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         r->SetItem(won);
         r->SetCoin(ItemCount(me, 1));
         r->SetDiamond(ItemCount(me, 2));
-        return r;
-    }
-    if (name == "recveventgift") {
-        const auto* q = As<st::recveventgift::request>(request);
-        if (q && q->type() == 3) {
-            auto task = std::make_shared<st::updatetask::request>();
-            task->SetTargettype(q->subtype());
-            task->SetNum(1);
-            pushes.push_back({Protocol::updatetask::Tag, task});
-        }
-        auto r = std::make_shared<st::recveventgift::response>();
-        r->SetErrno(0);
         return r;
     }
     if (name == "recvrankbonus") {
