@@ -131,7 +131,10 @@ TEST_F(TaskTest, AnActivityGiftIsClaimedOnceHoweverOftenItIsClicked) {
 }
 
 TEST_F(TaskTest, ProgressPushesReachThePageAtItsNextRefresh) {
-    StartServer([](nlohmann::json& w) { w["player"]["daytask"] = nlohmann::json::array({{5, 0, false}}); });
+    StartServer([](nlohmann::json& w) {
+        w["player"]["daytask"] = nlohmann::json::array({{5, 0, false}});
+        w["activity"]["progress"]["lottery"] = nlohmann::json::array({{5, 1}});  // a wish
+    });
     // What the main screen does with the push: merge it into the player model.
     std::shared_ptr<SprotoType::updatetask::request> pushed;
     UserHelper::GetInstance().AddCallBack<SprotoType::updatetask::request>(
