@@ -40,7 +40,7 @@ bool HasNoGoTo(std::int32_t id) {
 }
 
 void EnterRoom(GameType type) {
-    engine::Log::Info(fmt::format("activity: a battle of type {} is asked for", static_cast<int>(type)));
+    GlobalManager::LoadFightRoom(static_cast<std::int32_t>(type));
 }
 
 SignInOfWeek* WindowOf(const engine::Ref<engine::GameObject>& self) {

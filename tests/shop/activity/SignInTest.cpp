@@ -141,7 +141,7 @@ TEST_F(SignInTest, ASignInAfterMidnightClaimsTheNewDay) {
 // Claims Friday's pack (5 pieces of 807) with the given bag; fragments: 807 in the bag after
 // the claim (-1 none).
 void SignInTest::ClaimFriday(const std::vector<shoptest::Entry>& bag, std::int64_t fragments,
-                               bool moreDiamonds) {
+                             bool moreDiamonds) {
     StartServer([](nlohmann::json& w) { w["player"]["sign"] = 0; });
     shoptest::SetBag(bag);
     SetServerClock(kSatNoon - 24LL * 3600 * 1000);
