@@ -32,12 +32,16 @@ bool Meet(int layer1, int layer2) {
     return std::find(kMeeting.begin(), kMeeting.end(), pair) != kMeeting.end();
 }
 
-void Apply() {
+void Define() {
     engine::Layers::Define(Actor, "Actor");
     engine::Layers::Define(Ground, "Ground");
     engine::Layers::Define(Bullet, "Bullet");
     engine::Layers::Define(Trap, "Trap");
     engine::Layers::Define(Bridge, "Bridge");
+}
+
+void Apply() {
+    Define();
     for (int a : kLayers) {
         for (int b : kLayers) {
             engine::Physics2D::IgnoreLayerCollision(a, b, !Meet(a, b));
@@ -46,3 +50,7 @@ void Apply() {
 }
 
 }  // namespace BattleLayers
+
+void DefineBattleLayers() {
+    BattleLayers::Define();
+}

@@ -34,8 +34,13 @@ constexpr int Bridge = 12;
 
 // Names the five layers and sets the matrix above in the physics.
 void Apply();
+// Only names the five layers (needs no engine; Apply does it too).
+void Define();
 
 // Whether two of the battle's layers meet, as the table above says.
 bool Meet(int layer1, int layer2);
 
 }  // namespace BattleLayers
+
+// BattleLayers::Define under the name the actor code calls at start-up.
+void DefineBattleLayers();
