@@ -1,0 +1,168 @@
+// A free-mode battle from the lobby against the loopback server, on the client's real content: the
+// main screen's free-mode button enters a room, Map3 loads and starts, 10 s of key frames run, the
+// battle is drawn and saved as a picture, and leaving returns to the main screen; nothing is logged
+// as an error.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Capture.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UIRegistration.h"
+
+#include "ClientFixture.h"
+#include "TempDir.h"
+#include "battle/FightManager.h"
+#include "battle/SceneData.h"
+#include "battle/SyncData.h"
+#include "bundler/Bundler.h"
+#include "data/UserData.h"
+#include "foundation/AssetsPath.h"
+#include "foundation/LoadAssetBundles.h"
+#include "foundation/LoadManager.h"
+#include "foundation/ResourceManager.h"
+#include "ui/ScreenServices.h"
+#include "ui/UIEventTrigger.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr auto kPace = std::chrono::milliseconds(12);
+
+// Content of other screens and of the actors that the repository does not carry yet: its absence is
+// logged while the lobby and the room load. Anything else logged as an error fails the test.
+bool NotShippedYet(const std::string& line) {
+    for (const char* missing : {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/",
+                                "Textures/ui/main_interface/", "Prefabs/Actor/"})
+        if (line.find(missing) != std::string::npos && (line.starts_with("assetbundlefile name == ") ||
+                                                        line.starts_with("UIManager: no screen arrived")))
+            return true;
+    return false;
+}
+
+class FreeModeTest : public ClientFixture {
+protected:
+    void SetUp() override {
+        ClientFixture::SetUp();
+        engine::RegisterUIComponents();
+        engine::RegisterRenderComponents();
+        engine::RegisterPhysicsComponents();
+        engine::Screen::SetSize(1280, 720);
+        engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
+        ASSERT_NE(GlobalManager::GetUICanvas(), nullptr);  // found before the lobby scene brings its own
+        engine::Object::DontDestroyOnLoad(&pump->GetGameObject());
+        engine::Application::SetPersistentDataPath(data.Path().string());
+        AssetsPath::Instance().Reset();
+        ResourceManager::Reset();
+        const auto built = bundler::BuildBundles(CLIENT_ASSETS_DIR, (data.Path() / "Res").string());
+        for (const auto& e : built.errors)
+            ADD_FAILURE() << "bundler: " << e;
+        ASSERT_TRUE(built.ok);
+        engine::GameObject* host = engine::GameObject::Create("Loader");
+        engine::Object::DontDestroyOnLoad(host);
+        LoadManager::SetLoadAsset(host->AddComponent<LoadAssetBundles>());
+        InstallScreenServices();  // the real screens
+        UserData& user = UserData::GetInstance();
+        user.SetUid(10001);
+        user.SetName(std::string("tester"));
+        logHook = engine::Log::AddMessageHook([this](engine::LogLevel level, std::string_view line) {
+            if (level == engine::LogLevel::Error)
+                errors.emplace_back(line);
+        });
+        Connect();
+        GlobalManager::SetGameStatus(GameStatus::Login);
+    }
+    void TearDown() override {
+        engine::Log::RemoveMessageHook(logHook);
+        GlobalManager::DestroyMainLoop();
+        FightManager::GetInstance().LeaveRoom();
+        LoadManager::SetLoadAsset(nullptr);
+        ResourceManager::Reset();
+        AssetsPath::Instance().Reset();
+        engine::Application::ResetForTests();
+        ClientFixture::TearDown();
+    }
+
+    // One rendered frame, paced so that replies over the loopback come within a few frames. Until
+    // the actor's own creation exists, the player's actor gets a bare scene object here.
+    void RoomFrame() {
+        Frame();
+        FightData* info = FightManager::GetInstance().FightInfo();
+        if (info && info->UserEntity && !info->UserEntity->Obj.Get()) {
+            engine::GameObject* obj = engine::GameObject::Create("player");
+            obj->SetActive(false);
+            info->UserEntity->Obj = obj;
+        }
+        std::this_thread::sleep_for(kPace);
+    }
+    bool RoomUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            RoomFrame();
+            if (pred())
+                return true;
+        }
+        return pred();
+    }
+    engine::GameObject* MainScreen() { return UIManager::GetInstance().GetUnderUI(UIType::main); }
+
+    testsupport::TempDir data;
+    std::vector<std::string> errors;
+    std::uint64_t logHook = 0;
+};
+
+TEST_F(FreeModeTest, TheFreeModeButtonPlaysARoomAndLeavesBackToTheMainScreen) {
+    GlobalManager::ShowMain(nullptr);
+    engine::Transform* button = nullptr;
+    UIEventTrigger* trigger = nullptr;
+    ASSERT_TRUE(RoomUntil([&] {  // the screen binds its buttons when it starts
+        button = MainScreen() ? MainScreen()->GetTransform().Find("mainui/main_button_freemode") : nullptr;
+        trigger = button ? button->GetGameObject().GetComponent<UIEventTrigger>() : nullptr;
+        return trigger != nullptr && static_cast<bool>(trigger->onClick);
+    }));
+    trigger->onClick.Invoke(&button->GetGameObject());
+    EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Loading);
+
+    FightManager& fight = FightManager::GetInstance();
+    ASSERT_TRUE(RoomUntil([&] { return fight.GameStart; }));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().Name(), "Map3");
+    EXPECT_EQ(SceneData::GetInstance().Name, "Map3");
+    EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Fight);
+
+    // 10 s of key frames.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::int32_t first = SyncData::Instance().CurrentFrame;
+    ASSERT_TRUE(RoomUntil([&] { return std::chrono::steady_clock::now() >= until; }, 100000));
+    EXPECT_GE(SyncData::Instance().CurrentFrame - first, 150);  // about 200, less on a loaded machine
+    EXPECT_EQ(MainScreen(), nullptr);
+
+    std::string error;
+    const auto shot = engine::CaptureScreen(&error);
+    ASSERT_TRUE(shot) << error;
+    const std::filesystem::path out(BATTLE_SHOTS_DIR);
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(engine::SavePng(*shot, (out / "freemode.png").string(), &error)) << error;
+
+    GlobalManager::LeaveRoom(nullptr);  // the result screen's return button
+    ASSERT_TRUE(RoomUntil([&] { return MainScreen() != nullptr; }));
+    EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Login);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().Name(), "Start");
+    EXPECT_EQ(fight.FightInfo(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        RoomFrame();
+    for (const std::string& line : errors)
+        if (!NotShippedYet(line))
+            ADD_FAILURE() << "logged as an error: " << line;
+}
+
+}  // namespace
