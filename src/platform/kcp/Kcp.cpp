@@ -114,7 +114,7 @@ Kcp::InputResult Kcp::Input(std::span<const std::uint8_t> datagram) {
     InputResult result = InputResult::Ok;
 
     while (datagram.size() >= kKcpHeaderSize) {
-        KcpHeader h = *DecodeKcpHeader(datagram);
+        const KcpHeader h = ReadKcpHeader(datagram.data());
         datagram = datagram.subspan(kKcpHeaderSize);
         if (h.conv != m_Conv) {
             result = InputResult::WrongConv;

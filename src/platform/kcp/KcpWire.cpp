@@ -1,7 +1,5 @@
 #include "platform/kcp/KcpWire.h"
 
-#include "engine/core/Endian.h"
-
 namespace platform {
 
 void EncodeKcpHeader(const KcpHeader& header, std::uint8_t* at) {
@@ -24,17 +22,7 @@ void EncodeKcpHeader(const KcpHeader& header, std::vector<std::uint8_t>& out) {
 std::optional<KcpHeader> DecodeKcpHeader(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kKcpHeaderSize)
         return std::nullopt;
-    const std::uint8_t* p = bytes.data();
-    KcpHeader h;
-    h.conv = engine::LoadLittle<std::uint32_t>(p);
-    h.cmd = p[4];
-    h.frg = p[5];
-    h.wnd = engine::LoadLittle<std::uint16_t>(p + 6);
-    h.ts = engine::LoadLittle<std::uint32_t>(p + 8);
-    h.sn = engine::LoadLittle<std::uint32_t>(p + 12);
-    h.una = engine::LoadLittle<std::uint32_t>(p + 16);
-    h.len = engine::LoadLittle<std::uint32_t>(p + 20);
-    return h;
+    return ReadKcpHeader(bytes.data());
 }
 
 }  // namespace platform

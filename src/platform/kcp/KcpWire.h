@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/Endian.h"
+
 namespace platform {
 
 enum class KcpCommand : std::uint8_t { Push = 81, Ack = 82, WindowAsk = 83, WindowTell = 84 };
@@ -43,5 +45,19 @@ void EncodeKcpHeader(const KcpHeader& header, std::uint8_t* at);
 // Reads a header from the first 24 bytes; none when fewer are given. Does not check conv, cmd or
 // whether len bytes follow.
 std::optional<KcpHeader> DecodeKcpHeader(std::span<const std::uint8_t> bytes);
+
+// The same from `at`, which must hold at least 24 bytes (the control block's hot path).
+inline KcpHeader ReadKcpHeader(const std::uint8_t* at) {
+    KcpHeader h;
+    h.conv = engine::LoadLittle<std::uint32_t>(at);
+    h.cmd = at[4];
+    h.frg = at[5];
+    h.wnd = engine::LoadLittle<std::uint16_t>(at + 6);
+    h.ts = engine::LoadLittle<std::uint32_t>(at + 8);
+    h.sn = engine::LoadLittle<std::uint32_t>(at + 12);
+    h.una = engine::LoadLittle<std::uint32_t>(at + 16);
+    h.len = engine::LoadLittle<std::uint32_t>(at + 20);
+    return h;
+}
 
 }  // namespace platform
