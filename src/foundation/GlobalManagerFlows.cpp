@@ -61,7 +61,9 @@ void GlobalManager::OnKcpOutTime() {
     ScreenService::Get().ShowTipsOneUI("网络已断开，请重新进入游戏!", std::nullopt, [] {
         // Abandons the battle locally, as leaving the room does but without the leave request. The
         // loop may not exist yet (the room was still loading): DestroyMainLoop then does nothing.
+        SaveChat();
         SetGameStatus(::GameStatus::Login);
+        GlobalData::NotifyQueue().clear();
         DestroyMainLoop();
         BattleService::Get().LeaveRoom();
         NetService::Get().KcpDisConnect();
