@@ -44,6 +44,16 @@ constexpr std::string_view kAxeDot = "mainui/main_button_lottery/Image";
 constexpr const char* kNoTier = "Textures/ui/main_interface/no-1968.png";
 constexpr const char* kStar = "Prefabs/UI/Rank/ImgStar.prefab";
 
+// A push's body as the slot hands it over (the session's base type) or already typed.
+template <class T>
+std::shared_ptr<T> PushBody(const std::any& push) {
+    if (const auto* typed = std::any_cast<std::shared_ptr<T>>(&push))
+        return *typed;
+    if (const auto* base = std::any_cast<std::shared_ptr<platform::sproto::SprotoTypeBase>>(&push))
+        return std::dynamic_pointer_cast<T>(*base);
+    return nullptr;
+}
+
 void Show(UIType type) {
     EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, type, std::any());
 }
@@ -438,13 +448,13 @@ void MainUI::onShowEmailRedPoint() {
 }
 
 void MainUI::onUpdateTask(std::any push) {
-    const auto* body = std::any_cast<std::shared_ptr<SprotoType::updatetask::request>>(&push);
-    if (body == nullptr || *body == nullptr) {
+    const auto body = PushBody<SprotoType::updatetask::request>(push);
+    if (body == nullptr) {
         engine::Log::Error("MainUI: an updatetask push without its body; ignored");
         return;
     }
-    const std::int64_t targettype = (*body)->targettype();
-    const std::int64_t num = (*body)->num();
+    const std::int64_t targettype = body->targettype();
+    const std::int64_t num = body->num();
     const EventData* row = GameConfigManager::GetInstance().GetEventDataByTask(targettype);
     if (row == nullptr)
         return;
@@ -469,12 +479,12 @@ void MainUI::onUpdateTask(std::any push) {
 }
 
 void MainUI::onUpdateRemind(std::any push) {
-    const auto* body = std::any_cast<std::shared_ptr<SprotoType::msgremind::request>>(&push);
-    if (body == nullptr || *body == nullptr) {
+    const auto body = PushBody<SprotoType::msgremind::request>(push);
+    if (body == nullptr) {
         engine::Log::Error("MainUI: a msgremind push without its body; ignored");
         return;
     }
-    if ((*body)->types() != 1)
+    if (body->types() != 1)
         return;
     UserData::GetInstance().SetIsNewMail(true);
     engine::Log::Info("\n ===== 推送提醒 onUpdateRemind =====");

@@ -1,6 +1,7 @@
 // The main screen headless, from its real template: set-up, identity block, looks, red dots, the two
 // pushes, the battle buttons and the operations other screens call; and a picture of it.
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -182,6 +183,138 @@ TEST_F(MainUITest, BattleButtonsSetTheModeAndCloseTheLobby) {
         EXPECT_FALSE(ui.GetUnderUI(UIType::main)) << "the main screen closes";
         Tick(1);
     }
+}
+
+// The session hands pushes over as its base type.
+std::any TaskPush(std::int64_t targettype, std::int64_t num) {
+    auto push = std::make_shared<SprotoType::updatetask::request>();
+    push->SetTargettype(targettype);
+    push->SetNum(num);
+    return std::any(std::shared_ptr<platform::sproto::SprotoTypeBase>(push));
+}
+
+std::any RemindPush(std::int64_t types) {
+    auto push = std::make_shared<SprotoType::msgremind::request>();
+    push->SetTypes(types);
+    return std::any(std::shared_ptr<platform::sproto::SprotoTypeBase>(push));
+}
+
+std::map<std::int64_t, std::int64_t> Tasks(const UserData& user) {
+    std::map<std::int64_t, std::int64_t> tasks;
+    for (const auto& task : *user.daytask())
+        tasks[task->id()] = task->num();
+    return tasks;
+}
+
+TEST_F(MainUITest, TaskPushTable) {
+    struct Case {
+        std::int64_t targettype, num;
+        std::map<std::int64_t, std::int64_t> tasks;
+    };
+    const Case cases[] = {
+        {10, 75, {{7, 60}, {8, 75}}},  // task 7 stops at 60 beyond its count
+        {10, 50, {{7, 50}, {8, 50}}},
+        {2, 4, {{1, 1}, {2, 4}}},  // task 1 stops at 1 beyond its count
+        {3, 1, {{3, 1}}},
+        {99, 5, {}},  // no event row: ignored
+    };
+    MainUI* main = Open();
+    ASSERT_TRUE(main);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "targettype " << c.targettype << ", num " << c.num);
+        user.SetDaytask(nullptr);
+        MainUI::onUpdateTask(TaskPush(c.targettype, c.num));
+        EXPECT_EQ(Tasks(user), c.tasks);
+    }
+    // A finished task lights the sign-in dot through the live screen.
+    user.SetDaytask(nullptr);
+    user.SetIsRecvGift(false);
+    main->onShowTaskRedPoint();
+    EXPECT_FALSE(ActiveAt(&main->GetGameObject(), "mainui/main_button_sign/Image"));
+    MainUI::onUpdateTask(TaskPush(3, 1));
+    EXPECT_TRUE(ActiveAt(&main->GetGameObject(), "mainui/main_button_sign/Image"));
+}
+
+TEST_F(MainUITest, RemindPush) {
+    MainUI* main = Open();
+    ASSERT_TRUE(main);
+    engine::GameObject* screen = &main->GetGameObject();
+    MainUI::onUpdateRemind(RemindPush(2));
+    EXPECT_FALSE(user.isNewMail()) << "other types change nothing";
+    EXPECT_FALSE(ActiveAt(screen, "mainui/main_button_email/Image"));
+    MainUI::onUpdateRemind(RemindPush(1));
+    EXPECT_TRUE(user.isNewMail());
+    EXPECT_TRUE(ActiveAt(screen, "mainui/main_button_email/Image"));
+}
+
+TEST_F(MainUITest, PushesAfterTheScreenOnlyUpdateThePlayer) {
+    MainUI* main = Open();
+    ASSERT_TRUE(main);
+    engine::GameObject* screen = &main->GetGameObject();
+    // During a battle the dots stay as they are.
+    user.SetIsGameMode(true);
+    MainUI::onUpdateRemind(RemindPush(1));
+    EXPECT_TRUE(user.isNewMail());
+    EXPECT_FALSE(ActiveAt(screen, "mainui/main_button_email/Image"));
+    // With the screen gone the handlers still update the player model.
+    ui.HideUI(UIType::main);
+    Tick(1);
+    ASSERT_EQ(MainUI::Live(), nullptr);
+    user.SetDaytask(nullptr);
+    user.SetIsNewMail(false);
+    MainUI::onUpdateTask(TaskPush(3, 1));
+    MainUI::onUpdateRemind(RemindPush(1));
+    EXPECT_EQ(Tasks(user), (std::map<std::int64_t, std::int64_t>{{3, 1}}));
+    EXPECT_TRUE(user.isNewMail());
+}
+
+TEST_F(MainUITest, LooksArrivingLateReplaceTheEarlierOnesOrGoWithTheScreen) {
+    MainUI* main = Open();
+    ASSERT_TRUE(main);
+    engine::Ref<engine::GameObject> first = main->Role;
+    ASSERT_TRUE(first);
+
+    // Two changes whose characters arrive after both were asked for: only the newest stays.
+    m_Loader.Hold = true;
+    main->ChangeRole(nullptr);
+    user.SetSkinId(614);
+    main->ChangeRole(nullptr);
+    m_Loader.ReleaseAll();
+    Tick(1);
+    EXPECT_FALSE(first) << "the one shown before the change went";
+    engine::GameObject* floor = At(&main->GetGameObject(), "Image_Floor");
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < floor->GetTransform().ChildCount(); ++i) {
+        const std::string& name = floor->GetTransform().GetChild(i)->GetGameObject().Name();
+        if (name.find("(Clone)") != std::string::npos)
+            characters.push_back(name);
+    }
+    EXPECT_EQ(characters, std::vector<std::string>{"614(Clone)"}) << "no orphan character";
+    EXPECT_EQ(main->Role->Name(), "614(Clone)");
+
+    // A flare, then taking it off removes it.
+    m_Loader.Hold = false;
+    user.SetShadow(640);
+    main->ChangeFlare();
+    ASSERT_TRUE(main->Flare);
+    engine::Ref<engine::GameObject> flare = main->Flare;
+    user.SetShadow(0);
+    main->ChangeFlare();
+    Tick(1);
+    EXPECT_FALSE(flare);
+    EXPECT_FALSE(main->Flare);
+
+    // Arrivals after the screen went are destroyed, not left in the scene.
+    m_Loader.Hold = true;
+    user.SetShadow(641);
+    main->ChangeRole(nullptr);
+    main->ChangeFlare();
+    ui.HideUI(UIType::main);
+    Tick(1);
+    m_Loader.ReleaseAll();
+    Tick(1);
+    EXPECT_FALSE(engine::GameObject::Find("614(Clone)"));
+    EXPECT_FALSE(engine::GameObject::Find("641(Clone)"));
 }
 
 }  // namespace
