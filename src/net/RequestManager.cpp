@@ -111,7 +111,8 @@ void RequestManager::UserInfoRequest(std::string pf, std::string pfkey, std::str
             engine::Log::Info(fmt::format("responseType:{}", Protocol::getuser::Name));
             auto& user = UserData::GetInstance();
             user.SetUid(reply->id());
-            user.SetName(reply->name());
+            // Absent (a new account: the nickname panel opens) differs from empty (a name).
+            user.SetName(reply->HasName() ? std::optional<std::string>(reply->name()) : std::nullopt);
             user.SetIcon(Low32(reply->icon()));
             user.SetSex(reply->sex());
             user.SetUserItem(reply->item());

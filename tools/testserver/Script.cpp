@@ -46,8 +46,11 @@ std::shared_ptr<platform::sproto::SprotoTypeBase> Script::Reply(
     std::vector<Push>* pushes) {
     const std::string_view name = entry.name;
     if (&entry == Protocol::Instance().Find(entry.tag)) {
-        if (name == "login")
+        if (name == "login") {
+            if (const auto* login = dynamic_cast<const SprotoType::login::request*>(request))
+                m_World.NoteLogin(login->account());
             return Login(request);
+        }
         if (name == "getservertime")
             return ServerTime();
         if (name == "setkcpconv") {

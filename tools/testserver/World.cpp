@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "WorldAccounts.h"
 #include "WorldActivity.h"
 #include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
@@ -181,6 +182,10 @@ std::int64_t World::Uid() const {
     return Int(Section(m_State->doc, "player"), "uid");
 }
 
+void World::NoteLogin(const std::string& account) {
+    AccountLogin(m_State->doc, account);
+}
+
 std::string World::Name() const {
     return Text(Section(m_State->doc, "player"), "name");
 }
@@ -208,6 +213,7 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         }
     }
 
+    AccountRequest(doc, name, request);
     if (auto activity = ReplyActivity(doc, name, request, pushes))
         return activity;
     if (auto social = SocialReply(doc, name, request))
@@ -216,7 +222,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         auto r = std::make_shared<st::getuser::response>();
         r->SetErrno(0);
         r->SetId(Int(me, "uid"));
-        r->SetName(Text(me, "name"));
+        if (me.contains("name"))
+            r->SetName(Text(me, "name"));  // a new account has none yet
         r->SetIcon(Int(me, "icon"));
         r->SetSex(Bool(me, "sex"));
         r->SetItem(Items(Section(me, "items")));

@@ -40,6 +40,9 @@ public:
                                                             const platform::sproto::SprotoTypeBase* request,
                                                             std::vector<Push>& pushes);
 
+    // A login of that account name (see WorldAccounts.h).
+    void NoteLogin(const std::string& account);
+
     std::int64_t Uid() const;
     std::string Name() const;
     // Coins credited when the player leaves a room; robots that fill a room's slots.
