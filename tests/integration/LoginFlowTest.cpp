@@ -5,6 +5,7 @@
 //
 // A new account logs in through the manual panel, names itself on the nickname panel and reaches
 // the main screen; after a restart of the client the same account goes straight to the main screen.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -134,11 +135,15 @@ protected:
         nlohmann::json description =
             nlohmann::json::parse(testsupport::ReadFile(content.Path() / "bundles.json"));
         if (fs::exists(fs::path(CLIENT_ART_DIR) / "ui")) {
+            // Pictures that assets/ holds already are kept; a folder is listed once.
             fs::copy(fs::path(CLIENT_ART_DIR) / "ui", content.Path() / "Textures/ui",
-                     fs::copy_options::recursive);
+                     fs::copy_options::recursive | fs::copy_options::skip_existing);
             for (const char* folder : {"Textures/ui/avatar", "Textures/ui/common/small_dan",
-                                       "Textures/ui/main_interface", "Textures/ui/weapon"})
-                description["folders"].push_back(folder);
+                                       "Textures/ui/main_interface", "Textures/ui/weapon"}) {
+                const nlohmann::json& listed = description["folders"];
+                if (std::find(listed.begin(), listed.end(), folder) == listed.end())
+                    description["folders"].push_back(folder);
+            }
         }
         const bundler::BuildResult built =
             testsupport::Bundle(content.Path(), res.Path(), description.dump());
