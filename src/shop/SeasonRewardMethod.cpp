@@ -151,7 +151,11 @@ void SeasonRewardMethod::ShowReward(bool isTwice) {
         ItemBooking::Book(m_rankItem, m_rankReward);
     else
         ItemBooking::Book(2, m_danReward);
-    activity::SetPicture(bt_reward.Get(), "Image", isTwice ? kOpen : kCollect, true);
+    if (engine::Image* face = ComponentAt<engine::Image>(bt_reward.Get(), "Image")) {
+        face->SetColor(
+            {1.0f, 1.0f, 1.0f, 1.0f});  // the template keeps it clear until a pass names its picture
+        activity::SetPicture(face, isTwice ? kOpen : kCollect, true);
+    }
     SetRewardHandler(isTwice);
     if (!rankingPass && isReceiveReward && bg != nullptr)
         activity::GrowIn(*bg, {0.5f, 0.5f, 0.0f}, 0.2f);

@@ -281,6 +281,153 @@ bool Lobby(const std::string& dir) {
     return ok;
 }
 
+// The activity window's and the season reward's pictures, under ui/: tabs, day cells and their
+// marks, reward frames, claim buttons, currency icons, axes, two fragments and the big tier badges.
+bool Box(const std::string& path, int w, int h, float radius, Rgba edge, Rgba top, Rgba bottom) {
+    Canvas c(w, h);
+    FramedBox(c, static_cast<float>(w), static_cast<float>(h), radius, 3, edge, top, bottom);
+    c.Paint([w](float x, float y) { return RoundedBox(x, y, w / 2.0f, 10, w / 2.0f - 10, 5, 5); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.18f};
+            });
+    return c.Save(path);
+}
+
+bool Coin(const std::string& path) {
+    Canvas c(64, 64);
+    c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 28); },
+            [](float, float) {
+                return Rgba{0.75f, 0.52f, 0.05f, 1};
+            });
+    c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 22); },
+            [](float x, float y) {
+                return Mix({1.0f, 0.92f, 0.35f, 1}, {0.95f, 0.70f, 0.10f, 1}, (x + y - 20) / 60);
+            });
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 32, 32, 5, 12, 2); },
+            [](float, float) {
+                return Rgba{0.8f, 0.55f, 0.08f, 1};
+            });
+    return c.Save(path);
+}
+
+bool Gem(const std::string& path) {
+    Canvas c(64, 64);
+    c.Paint([](float x, float y) { return (std::abs(x - 32) * 0.8f + std::abs(y - 32)) - 27; },
+            [](float x, float) {
+                return Mix({0.55f, 0.95f, 1.0f, 1}, {0.10f, 0.55f, 0.95f, 1}, (x - 10) / 44);
+            });
+    c.Paint(
+        [](float x, float y) { return std::max(std::abs(x - 32) * 0.8f + std::abs(y - 32) - 27, y - 26); },
+        [](float, float) {
+            return Rgba{1, 1, 1, 0.35f};
+        });
+    return c.Save(path);
+}
+
+bool Check(const std::string& path) {
+    Canvas c(40, 40);
+    c.Paint([](float x, float y) { return Circle(x, y, 20, 20, 18); },
+            [](float, float) {
+                return Rgba{0.20f, 0.70f, 0.30f, 1};
+            });
+    auto stroke = [](float x, float y, float ax, float ay, float bx, float by) {
+        const float dx = bx - ax, dy = by - ay;
+        const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(x - ax - t * dx, y - ay - t * dy) - 2.5f;
+    };
+    c.Paint([&](float x,
+                float y) { return std::min(stroke(x, y, 11, 21, 18, 28), stroke(x, y, 18, 28, 30, 13)); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 1};
+            });
+    return c.Save(path);
+}
+
+bool Axe(const std::string& path, Rgba metal) {
+    Canvas c(64, 64);
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 36, 36, 4, 24, 2); },
+            [](float, float) {
+                return Rgba{0.55f, 0.35f, 0.15f, 1};
+            });
+    c.Paint([](float x, float y) { return std::max(Circle(x, y, 24, 20, 16), x - 34); },
+            [metal](float, float y) {
+                return Mix(metal, {0.3f, 0.3f, 0.35f, 1}, y / 50);
+            });
+    return c.Save(path);
+}
+
+bool Piece(const std::string& path, float hue) {
+    Canvas c(64, 64);
+    c.Paint([](float x,
+               float y) { return std::min(RoundedBox(x, y, 30, 34, 20, 20, 5), Circle(x, y, 30, 12, 8)); },
+            [hue](float, float y) { return Mix(Hue(hue, 0.5f, 1.0f), Hue(hue, 0.8f, 0.6f), y / 64); });
+    return c.Save(path);
+}
+
+bool BigBadge(const std::string& path, int tier) {
+    Canvas c(110, 110);
+    const Rgba metal = Hue(std::fmod(0.08f + tier * 0.083f, 1.0f), 0.65f, 0.95f);
+    c.Paint([](float x, float y) { return Circle(x, y, 55, 55, 50); },
+            [](float, float) {
+                return Rgba{0.2f, 0.15f, 0.1f, 1};
+            });
+    c.Paint([](float x, float y) { return Circle(x, y, 55, 55, 44); },
+            [metal](float, float y) {
+                return Mix(metal, {0.25f, 0.22f, 0.3f, 1}, y / 140);
+            });
+    for (int i = 0; i <= tier / 3; ++i) {
+        const float cx = 55 + (i - tier / 6.0f) * 16;
+        c.Paint([cx](float x, float y) { return Circle(x, y, cx, 52, 6); },
+                [](float, float) {
+                    return Rgba{1, 1, 0.9f, 1};
+                });
+    }
+    return c.Save(path);
+}
+
+bool Activity(const std::string& dir) {
+    for (const char* sub : {"/ui/activity", "/ui/mall", "/ui/common/common", "/ui/common/axe", "/ui/debris",
+                            "/ui/reward", "/ui/common/big_dan"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir + sub, ec);
+    }
+    const Rgba gold{0.95f, 0.80f, 0.35f, 1}, dark{0.10f, 0.12f, 0.22f, 1};
+    const std::string ui = dir + "/ui/";
+    bool ok = Box(ui + "activity/options_button_on.png", 200, 58, 14, gold, {1.0f, 0.70f, 0.25f, 1},
+                  {0.90f, 0.45f, 0.10f, 1}) &&
+              Box(ui + "activity/options_button_off.png", 200, 58, 14, dark, {0.45f, 0.50f, 0.62f, 1},
+                  {0.30f, 0.34f, 0.45f, 1}) &&
+              Box(ui + "activity/week_now.png", 150, 160, 16, gold, {0.40f, 0.35f, 0.62f, 1},
+                  {0.25f, 0.22f, 0.45f, 1}) &&
+              Box(ui + "activity/week_future.png", 150, 160, 16, dark, {0.26f, 0.30f, 0.42f, 1},
+                  {0.18f, 0.21f, 0.32f, 1}) &&
+              Check(ui + "activity/week_already.png") &&
+              Box(ui + "activity/gold_bg.png", 86, 86, 12, {0.75f, 0.52f, 0.05f, 1}, {0.55f, 0.42f, 0.20f, 1},
+                  {0.38f, 0.28f, 0.12f, 1}) &&
+              Box(ui + "activity/gem_bg.png", 86, 86, 12, {0.10f, 0.55f, 0.95f, 1}, {0.20f, 0.38f, 0.60f, 1},
+                  {0.12f, 0.24f, 0.42f, 1}) &&
+              Coin(ui + "mall/gold.png") && Gem(ui + "mall/diamond.png") &&
+              Box(ui + "common/common/button_lingqu.png", 140, 50, 12, {0.10f, 0.40f, 0.15f, 1},
+                  {0.40f, 0.85f, 0.45f, 1}, {0.20f, 0.60f, 0.28f, 1}) &&
+              Box(ui + "common/common/button_wancheng.png", 140, 50, 12, dark, {0.55f, 0.57f, 0.62f, 1},
+                  {0.38f, 0.40f, 0.45f, 1}) &&
+              Box(ui + "common/common/button_qianwang.png", 140, 50, 12, {0.55f, 0.25f, 0.05f, 1},
+                  {1.0f, 0.70f, 0.25f, 1}, {0.93f, 0.48f, 0.10f, 1}) &&
+              Box(ui + "reward/reward_lq.png", 200, 60, 16, gold, {0.45f, 0.85f, 0.45f, 1},
+                  {0.20f, 0.60f, 0.28f, 1}) &&
+              Box(ui + "reward/reward_kai.png", 200, 60, 16, gold, {1.0f, 0.70f, 0.25f, 1},
+                  {0.90f, 0.45f, 0.10f, 1}) &&
+              Axe(ui + "common/axe/Iron_axe_0.png", {0.55f, 0.55f, 0.60f, 1}) &&
+              Axe(ui + "common/axe/Silver_axe_0.png", {0.90f, 0.92f, 0.98f, 1}) &&
+              Axe(ui + "common/axe/Golden_axe_0.png", {1.0f, 0.82f, 0.25f, 1}) &&
+              Piece(ui + "debris/xiaohuang.png", 0.14f) && Piece(ui + "debris/mofapai.png", 0.75f);
+    const char* tiers[] = {"1_qingtong", "2_baiyin", "3_huangjin",  "4_baijin", "5_zuanshi",  "6_jinzuan",
+                           "7_jingying", "8_shishi", "9_chuanshuo", "10_dashi", "11_wangzhe", "chaoshen-673"};
+    for (int t = 0; t < 12; ++t)
+        ok = ok && BigBadge(ui + "common/big_dan/" + tiers[t] + ".png", t);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +436,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir);
+    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir);
     return ok ? 0 : 1;
 }

@@ -28,6 +28,7 @@
 
 #include "TestServer.h"
 #include "World.h"
+#include "data/FileUtilsLookups.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
 #include "foundation/MessageCenter.h"
@@ -52,6 +53,7 @@ public:
         setenv("TZ", "UTC", 1);
         tzset();
         shoptest::LoadSampleTables();
+        InstallFileUtilsLookups();  // item pictures by the tables
         ScreenTest::SetUp();
         RegisterDialogComponents();
         InstallShopServices();
