@@ -6,6 +6,7 @@
 
 #include "WorldAccounts.h"
 #include "WorldActivity.h"
+#include "WorldShop.h"
 #include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
@@ -216,6 +217,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
     AccountRequest(doc, name, request);
     if (auto activity = ReplyActivity(doc, name, request, pushes))
         return activity;
+    if (auto store = StoreReply(doc, name, request))
+        return store;
     if (auto social = SocialReply(doc, name, request))
         return social;
     if (name == "getuser") {
