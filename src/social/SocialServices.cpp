@@ -6,8 +6,11 @@
 
 #include "data/SqliteHelper.h"
 #include "foundation/ChatService.h"
+#include "foundation/EventsDispatcher.h"
 #include "foundation/GlobalData.h"
+#include "foundation/NormalEvent.h"
 #include "social/ChatDataManager.h"
+#include "social/ChatNoticeReceiver.h"
 #include "social/UserInfoUIMethod.h"
 
 namespace {
@@ -27,10 +30,21 @@ public:
     }
 };
 
+// The lobby's disconnect empties the chat push slots, so the receiver takes them again after every
+// login.
+void StartChatNotices() {
+    ChatNoticeReceiver::GetInstance().Start();
+}
+
 }  // namespace
 
 void InstallSocialServices() {
     static ChatStoreService chat;
     ChatService::Install(&chat);
     RegisterProfileComponents();
+    static bool listening = false;
+    if (!listening) {
+        EventsDispatcher::AddEventListener(NormalEvent::LoginFinished, EventListener<>(&StartChatNotices));
+        listening = true;
+    }
 }
