@@ -11,6 +11,7 @@
 #include "foundation/NormalEvent.h"
 #include "social/ChatDataManager.h"
 #include "social/ChatNoticeReceiver.h"
+#include "social/SocialUI.h"
 #include "social/UserInfoUIMethod.h"
 
 namespace {
@@ -42,6 +43,7 @@ void InstallSocialServices() {
     static ChatStoreService chat;
     ChatService::Install(&chat);
     RegisterProfileComponents();
+    RegisterSocialComponents();
     static bool listening = false;
     if (!listening) {
         EventsDispatcher::AddEventListener(NormalEvent::LoginFinished, EventListener<>(&StartChatNotices));

@@ -128,11 +128,16 @@ protected:
         }
         return pred();
     }
-    // Pumps until the server has answered n more requests of the message and the reply ran.
-    bool AnsweredAfter(std::string_view message, std::size_t before) {
-        if (!server->WaitForRequest(message, before + 1, kWait))
+    // Pumps until one more request of the message has reached the server and then until done holds
+    // (its answer has landed); without done, for a few dozen frames, which lets an answer that
+    // changes nothing visible run.
+    bool AnsweredAfter(std::string_view message, std::size_t before,
+                       const std::function<bool()>& done = nullptr) {
+        if (!PumpUntil([&] { return server->CountLobby(message) > before; }))
             return false;
-        for (int i = 0; i < 20; ++i) {
+        if (done)
+            return PumpUntil(done);
+        for (int i = 0; i < 40; ++i) {
             Frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

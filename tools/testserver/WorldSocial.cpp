@@ -95,8 +95,11 @@ public:
             for (std::int64_t i = 0; i < count; ++i)
                 out.push_back(CrowdPlayer(first, i));
         }
-        for (const auto& p : m_Doc.value("players", json::array()))
-            out.push_back(p);
+        for (const auto& p : m_Doc.value("players", json::array())) {
+            const std::int64_t uid = Int(p, "uid");
+            if (std::none_of(out.begin(), out.end(), [uid](const json& q) { return Int(q, "uid") == uid; }))
+                out.push_back(p);  // the section's own entry of a player wins
+        }
         return out;
     }
     std::optional<json> Player(std::int64_t uid) const {
