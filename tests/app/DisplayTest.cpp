@@ -128,4 +128,69 @@ TEST(DisplayTest, ClosingTheWindowEndsTheClientCleanlyWithItsSettingsSaved) {
         fs::remove_all(out);
 }
 
+// The content as scripts/play stages it: assets/, the compiled tables and the lobby's pictures,
+// packaged by the bundler into the StreamingAssets folder beside a copy of the client.
+bool StageClient(const fs::path& app, std::string& output) {
+    const fs::path stage = app / "content-stage";
+    fs::remove_all(app);
+    fs::create_directories(stage);
+    fs::copy(CLIENT_ASSETS_DIR, stage, fs::copy_options::recursive);
+    fs::create_directories(stage / "Json");
+    fs::copy(CLIENT_TABLES_DIR, stage / "Json",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path art = fs::path(CLIENT_EXE).parent_path() / "Art";
+    fs::copy(art, app / "Art", fs::copy_options::recursive);
+    std::string folders;
+    if (fs::exists(art / "ui")) {
+        fs::copy(art / "ui", stage / "Textures/ui",
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+        std::stringstream description;
+        description << std::ifstream(stage / "bundles.json").rdbuf();
+        for (const char* folder : {"Textures/ui/avatar", "Textures/ui/common/small_dan",
+                                   "Textures/ui/main_interface", "Textures/ui/weapon"})
+            if (description.str().find(std::string("\"") + folder + "\"") == std::string::npos)
+                folders += std::string("\"") + folder + "\", ";
+        std::string text = description.str();
+        text.replace(text.find("\"folders\": [") + 12, 0, folders);
+        std::ofstream(stage / "bundles.json", std::ios::trunc) << text;
+    }
+    fs::copy_file(CLIENT_EXE, app / "client");
+    return RunCommand(std::string(BUNDLER_EXE) + " --content '" + stage.string() + "' --out '" +
+                          (app / "res").string() + "' --description '" + (stage / "bundles.json").string() +
+                          "' --package '" + (app / "StreamingAssets").string() + "' --version 1.0",
+                      output) == 0;
+}
+
+TEST(DisplayTest, TheClientReachesTheLoginScreenInAWindow) {
+    VirtualDisplay display;
+    if (display.Display().empty())
+        GTEST_SKIP() << "no virtual display: " << display.Error();
+    const fs::path out = fs::path(DISPLAY_OUT_DIR) / ("login-" + std::to_string(::getpid()));
+    std::string output;
+    ASSERT_TRUE(StageClient(out / "app", output)) << output;
+    const fs::path shot = fs::path(DISPLAY_OUT_DIR) / "display-login.png";
+    fs::remove(shot);
+    output.clear();
+    const int status =
+        RunCommand("DISPLAY=" + display.Display() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 '" +
+                       (out / "app/client").string() + "' --frames 90 --data-dir '" +
+                       (out / "data").string() + "' --screenshot '" + shot.string() + "'",
+                   output);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("asking for the login screen"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no screen arrived for Prefabs/UI/Login/LoginUI.prefab"), std::string::npos)
+        << output;
+    std::string error;
+    const auto picture = engine::LoadPng(shot.string(), &error);
+    ASSERT_TRUE(picture) << error << "\n" << output;
+    // The manual panel's login button, in the middle of the window below its two fields.
+    const auto button = picture->At(640, 510);
+    EXPECT_GT(button.r, 200) << "the login button's gold";
+    EXPECT_GT(button.g, 140);
+    EXPECT_LT(button.b, 100);
+    std::printf("display test login screenshot: %s\n", shot.string().c_str());
+    if (!HasFailure())
+        fs::remove_all(out);
+}
+
 }  // namespace
