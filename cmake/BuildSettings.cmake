@@ -12,6 +12,15 @@ set(CLIENT_ASSET_URL "http://127.0.0.1:8890/Asset" CACHE STRING "Asset server ro
 set(CLIENT_RECEIPT_URL "http://127.0.0.1:8890/quibbo/apple/verifyreceipt.php" CACHE STRING "Receipt verification endpoint")
 set(CLIENT_STATS_APP_KEY "local-dev-key" CACHE STRING "Usage-statistics application key")
 set(CLIENT_ARCHIVE_PASSWORD "local-dev-password" CACHE STRING "Password of the packaged asset archive")
+# The login screen's test accounts: compiled in only with the option on; none are built in.
+option(CLIENT_TEST_ACCOUNT_LOGIN "Build the manual panel's test-account path" OFF)
+set(CLIENT_TEST_ACCOUNTS "" CACHE STRING "Test account names, comma-separated (with CLIENT_TEST_ACCOUNT_LOGIN)")
+set(CLIENT_TEST_ACCOUNT_PASSWORD "" CACHE STRING "The test accounts' shared password (with CLIENT_TEST_ACCOUNT_LOGIN)")
+if(CLIENT_TEST_ACCOUNT_LOGIN)
+  set(CLIENT_TEST_ACCOUNT_LOGIN_VALUE 1)
+else()
+  set(CLIENT_TEST_ACCOUNT_LOGIN_VALUE 0)
+endif()
 
 configure_file("${CMAKE_SOURCE_DIR}/cmake/BuildSettings.h.in" "${CMAKE_BINARY_DIR}/gen/settings/BuildSettings.h" @ONLY)
 add_library(client_settings INTERFACE)

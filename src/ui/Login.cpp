@@ -19,6 +19,7 @@
 #include "foundation/PlatformUtils.h"
 #include "foundation/SoundManager.h"
 #include "net/RequestManager.h"
+#include "settings/BuildSettings.h"
 #include "ui/NickNameUI.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
@@ -28,11 +29,11 @@ namespace {
 constexpr const char* kTencentPanel = "Prefabs/UI/Login/LoginForTencent.prefab";
 
 // The fields of a '#'-joined text, empty ones kept.
-std::vector<std::string_view> SplitFields(std::string_view text) {
+std::vector<std::string_view> SplitFields(std::string_view text, char separator = '#') {
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (true) {
-        const std::size_t end = text.find('#', start);
+        const std::size_t end = text.find(separator, start);
         fields.push_back(
             text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         if (end == std::string_view::npos)
@@ -69,6 +70,16 @@ void OpenLobby() {
 }
 
 }  // namespace
+
+bool Login::IsTestAccount(std::string_view name, std::string_view password) {
+    const std::string_view secret = settings::kTestAccountPassword;
+    if (secret.empty() || password != secret)
+        return false;
+    for (std::string_view account : SplitFields(settings::kTestAccounts, ','))
+        if (!account.empty() && account == name)
+            return true;
+    return false;
+}
 
 std::optional<LoginParameters> ParseLoginParams(std::string_view params) {
     const std::vector<std::string_view> fields = SplitFields(params);
@@ -179,6 +190,22 @@ void Login::onLoginEvent() {
         UIManager::GetInstance().ShowToastUI("账号/密码不能为空!");
         return;
     }
+#if CLIENT_TEST_ACCOUNT_LOGIN
+    // Compared on every press; it opens the session first, like the ordinary path.
+    isLogin = IsTestAccount(name, password->GetText());
+    if (isLogin) {
+        userName = name;
+        engine::Log::Info("\n Login with account.");
+        engine::Ref<Login> self(this);
+        GlobalManager::ConnectTcp([self] {
+            RequestManager::LoginAndUserInfo(1, userName, "", "", "", "", [self] {
+                if (Login* login = self.Get())
+                    login->AfterUserInfo();
+            });
+        });
+        return;
+    }
+#endif
     userName = name;
     engine::Log::Info("========== 登录用户 ============" + userName);
     engine::Ref<Login> self(this);

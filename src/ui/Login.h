@@ -66,6 +66,11 @@ public:
     // The Tencent choice panel and the cached-login check.
     void ShowLoginForTencent();
 
+    // Whether name is one of the build's test accounts and password their shared one (settings of the
+    // build; empty ones match nothing). The path that uses it is built only with
+    // CLIENT_TEST_ACCOUNT_LOGIN.
+    static bool IsTestAccount(std::string_view name, std::string_view password);
+
     // True from a channel login's connect until its getuser continuation ran.
     bool LoginInProgress() const { return m_InProgress; }
 

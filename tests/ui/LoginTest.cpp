@@ -277,6 +277,21 @@ TEST_F(LoginTest, TheManualPanelNeedsANameAndAPassword) {
     EXPECT_FALSE(ActiveAt(screen, "Login"));
 }
 
+TEST_F(LoginTest, WithoutTestAccountsEveryPressTakesTheOrdinaryPath) {
+    EXPECT_FALSE(Login::IsTestAccount("", ""));
+    EXPECT_FALSE(Login::IsTestAccount("tester", ""));
+    Login* login = Open();
+    ASSERT_TRUE(login);
+    engine::GameObject* screen = &login->GetGameObject();
+    Field(screen, "Login/username")->SetText("tester");
+    Field(screen, "Login/password")->SetText("pw");
+    engine::LogCapture log;
+    login->onLoginEvent();
+    EXPECT_TRUE(log.Contains("Login with free."));
+    EXPECT_FALSE(log.Contains("Login with account."));
+    EXPECT_FALSE(login->isLogin);
+}
+
 TEST_F(LoginTest, AfterGetuserANameOpensTheLobbyAndNoNameTheNicknamePanel) {
     Login* login = Open();
     ASSERT_TRUE(login);
