@@ -211,6 +211,11 @@ TEST_F(LoginTest, TencentButtonsAndACachedLogin) {
         ASSERT_TRUE(call);
         EXPECT_EQ(call->Args, std::vector<platform::HostArg>{platform::HostArg(type)});
     }
+    // The nickname branch hides the panel.
+    user.SetName(std::nullopt);
+    login->GetUserInfoAction();
+    EXPECT_FALSE(login->_tencentLogin->ActiveSelf());
+    EXPECT_TRUE(ActiveAt(&login->GetGameObject(), "NickNameUI"));
 }
 
 TEST_F(LoginTest, ARefusedParameterStringIsNotKeptAndTheChannelIsAsked) {
