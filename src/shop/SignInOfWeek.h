@@ -205,6 +205,9 @@ public:
     engine::GameObject* Root() { return &GetGameObject(); }
 
 protected:
+    // A derived component's own hot-fix name (its script is "Lua/" + name + ".lua.txt").
+    explicit SignInOfWeek(std::string name) : HotFixBehaviour(std::move(name)) {}
+
     void Awake() override;
     void Start() override;
     void Update() override;

@@ -28,6 +28,8 @@ public:
     static constexpr std::array<const char*, 7> weekArray{"星期一", "星期二", "星期三", "星期四",
                                                           "星期五", "星期六", "星期天"};
 
+    SignInRow() : SignInOfWeek("SignInRow") {}
+
     engine::Ref<engine::GameObject> bt_detail;  // the reward button of the cell being drawn
     engine::Ref<engine::Image> img_detail;
     engine::Ref<engine::Text> lab_num;
