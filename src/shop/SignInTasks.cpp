@@ -235,12 +235,15 @@ void SignInOfWeek::onShowItem(engine::GameObject* item, std::int32_t id, std::in
                         ItemBooking::Book(entry.Type(), entry.Value(), FragmentRule::ConvertAll);
                 return;
             }
-            w->onSlideBarEvent(1);
             if (engine::GameObject* r = row.Get()) {
+                w->onSlideBarEvent(1);
                 activity::SetPicture(r, "bt_getgift", kButtonDone);
                 activity::SetActive(r, "bt_getgift/Image", true);
                 activity::SetText(r, "bt_getgift/Text", "已领取");
                 activity::SetInteractable(r, "bt_getgift", false);
+            } else {
+                // The page was rebuilt while the claim was under way: draw it again from the model.
+                w->onDailyTask();
             }
             w->onAddTaskReward(id, false, 0, [self] {
                 if (SignInOfWeek* again = WindowOf(self))

@@ -99,9 +99,10 @@ TEST_F(ActivityCaptureTest, TheTaskListTheSignInPageAndTheSeasonReward) {
     Shot("activity_signin");
     UIManager::GetInstance().HideUI(UIType::signin);
     Tick();
+    UserData::GetInstance().SetRankBouns(true);
     UIManager::GetInstance().ShowDanReward();
     Tick();
-    ASSERT_TRUE(WaitReply("recvrankbonus", 1));
+    ASSERT_TRUE(WaitReply("recvrankbonus", 1, [] { return !UserData::GetInstance().RankBouns(); }));
     Tick(15);
     Shot("season_reward");
 }

@@ -130,15 +130,16 @@ public:
         }
         return pred();
     }
-    // Waits until the server has seen count requests of message, then pumps until its reply ran.
-    bool WaitReply(const char* message, std::size_t count) {
+    // Waits until the server has seen count requests of message, then pumps until done holds (the
+    // reply's effect; none: the server keeps silent and a few frames pass instead).
+    bool WaitReply(const char* message, std::size_t count, const std::function<bool()>& done) {
         if (!m_Server->WaitForRequest(message, count, kWait))
             return false;
-        for (int i = 0; i < 20; ++i) {
-            Tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!done) {
+            Tick(10);
+            return true;
         }
-        return true;
+        return PumpUntil(done);
     }
     // Ticks until the next frame whose number is a multiple of 60 has run.
     void TickToRefresh() {

@@ -37,10 +37,11 @@ TEST_F(SeasonRewardTest, WithoutASuccessfulReplyTheRewardWaitsAndTheScreenStillC
     struct Case {
         const char* name;
         testserver::FaultRule fault;
+        bool answered;
     };
     const Case cases[] = {
-        {"no reply", {testserver::Fault::Silent}},
-        {"an error reply", {testserver::Fault::ErrorCode, 1001}},
+        {"an error reply", {testserver::Fault::ErrorCode, 1001}, true},
+        {"no reply", {testserver::Fault::Silent}, false},
     };
     std::size_t asked = 0;
     for (const Case& c : cases) {
@@ -51,7 +52,13 @@ TEST_F(SeasonRewardTest, WithoutASuccessfulReplyTheRewardWaitsAndTheScreenStillC
                            diamonds = UserData::GetInstance().Diamond();
         SeasonRewardMethod* screen = Open();
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(WaitReply("recvrankbonus", ++asked));
+        ASSERT_TRUE(WaitReply("recvrankbonus", ++asked,
+                              c.answered ? std::function<bool()>([] {
+                                  engine::GameObject* box =
+                                      UIManager::GetInstance().VerifyCommonUI(UIType::tipsone);
+                                  return box && box->ActiveSelf();
+                              })
+                                         : nullptr));
         EXPECT_TRUE(UserData::GetInstance().RankBouns());
         EXPECT_EQ(TextOf(At(screen, "danreward/lab_num")), "");
         Click(screen->bt_reward.Get());
@@ -70,8 +77,7 @@ TEST_F(SeasonRewardTest, AFullRewardShowsBothPassesAndBooksEach) {
     const std::int64_t coins = UserData::GetInstance().Coin(), diamonds = UserData::GetInstance().Diamond();
     SeasonRewardMethod* screen = Open();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(WaitReply("recvrankbonus", 1));
-    EXPECT_FALSE(UserData::GetInstance().RankBouns());
+    ASSERT_TRUE(WaitReply("recvrankbonus", 1, [] { return !UserData::GetInstance().RankBouns(); }));
 
     EXPECT_EQ(screen->m_dans, 11);
     EXPECT_EQ(TextOf(screen->lab_danRank->GetGameObject().GetComponent<engine::Text>()
@@ -105,9 +111,10 @@ TEST_F(SeasonRewardTest, AFullRewardShowsBothPassesAndBooksEach) {
 TEST_F(SeasonRewardTest, ATierRewardAloneIsOnePassAndOneTapCloses) {
     StartServer([](nlohmann::json& w) { Season(w, 4, 9, nlohmann::json::array()); });
     const std::int64_t diamonds = UserData::GetInstance().Diamond();
+    UserData::GetInstance().SetRankBouns(true);
     SeasonRewardMethod* screen = Open();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(WaitReply("recvrankbonus", 1));
+    ASSERT_TRUE(WaitReply("recvrankbonus", 1, [] { return !UserData::GetInstance().RankBouns(); }));
     EXPECT_EQ(TextOf(At(screen, "danName/lable_dan")), "钻石");
     EXPECT_EQ(screen->StarCount(), 9u);
     EXPECT_FALSE(At(screen, "danName/lable_start_num")->ActiveSelf());

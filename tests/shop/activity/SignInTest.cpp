@@ -125,7 +125,7 @@ TEST_F(SignInTest, ASignInAfterMidnightClaimsTheNewDay) {
 
     const std::int64_t coins = UserData::GetInstance().Coin();
     Click(&grid->Cell(6)->GetTransform().Find("bt_signin")->GetGameObject());
-    ASSERT_TRUE(WaitReply("recveventgift", 1));
+    ASSERT_TRUE(WaitReply("recveventgift", 1, [] { return (UserData::GetInstance().signin() & 1) != 0; }));
     auto sent = std::dynamic_pointer_cast<const SprotoType::recveventgift::request>(
         server().LastRequest("recveventgift"));
     ASSERT_TRUE(sent);
@@ -150,7 +150,8 @@ void SignInTest::ClaimFriday(const std::vector<shoptest::Entry>& bag, std::int64
     SignInRow* grid = Grid(window);
     EXPECT_EQ(TextOf(&grid->Cell(4)->GetTransform().Find("bt_detail/Text")->GetGameObject()), "5");
     Click(&grid->Cell(4)->GetTransform().Find("bt_signin")->GetGameObject());
-    ASSERT_TRUE(WaitReply("recveventgift", 1));
+    ASSERT_TRUE(
+        WaitReply("recveventgift", 1, [] { return (UserData::GetInstance().signin() & (1 << 5)) != 0; }));
     // No coins appear for the pieces.
     EXPECT_EQ(UserData::GetInstance().Coin(), 1000);
     EXPECT_EQ(Count(807), fragments);

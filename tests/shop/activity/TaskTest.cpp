@@ -31,6 +31,12 @@ protected:
         engine::Transform* t = root ? root->GetTransform().Find(path) : nullptr;
         return t ? &t->GetGameObject() : nullptr;
     }
+    static bool Claimed(std::int64_t id) {
+        for (const auto& task : *UserData::GetInstance().daytask())
+            if (task->id() == id)
+                return task->recv();
+        return false;
+    }
     static void SetTask(std::int64_t id, std::int64_t num) {
         auto task = std::make_shared<SprotoType::DayTask>();
         task->SetId(id);
@@ -74,7 +80,7 @@ TEST_F(TaskTest, ATaskIsClaimedAtOrAboveItsTargetAndSentToItsGoToBelow) {
         Click(At(row, "bt_getgift"));
         if (c.claims) {
             ++claims;
-            ASSERT_TRUE(WaitReply("recveventgift", claims));
+            ASSERT_TRUE(WaitReply("recveventgift", claims, [&] { return Claimed(c.id); }));
             auto sent = std::dynamic_pointer_cast<const SprotoType::recveventgift::request>(
                 server().LastRequest("recveventgift"));
             EXPECT_EQ(sent->type(), 3);
@@ -114,7 +120,8 @@ TEST_F(TaskTest, AnActivityGiftIsClaimedOnceHoweverOftenItIsClicked) {
 
     Click(gift);
     Click(gift);  // before the reply
-    ASSERT_TRUE(WaitReply("recveventgift", 1));
+    ASSERT_TRUE(
+        WaitReply("recveventgift", 1, [] { return (UserData::GetInstance().totaldaytask() & 1) != 0; }));
     Click(gift);  // after it
     Tick(3);
     EXPECT_EQ(server().CountLobby("recveventgift"), 1u);
