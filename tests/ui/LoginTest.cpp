@@ -237,6 +237,21 @@ TEST_F(LoginTest, ARefusedParameterStringIsNotKeptAndTheChannelIsAsked) {
     EXPECT_TRUE(PlatformUtils::LoginParams.empty());
 }
 
+TEST_F(LoginTest, TheHostsLoginCallbackReachesTheScreenByItsObjectName) {
+    Channel("QB_OPPO");
+    engine::GameObject* bridge = engine::GameObject::Create("Bridge");
+    bridge->AddComponent<PlatformUtils>();  // the receiver of the host's calls back
+    Login* login = Open();
+    ASSERT_TRUE(login);
+    engine::LogCapture log;
+    host->Deliver("LoginUI(Clone)", "LoginFromAndroid", "5#acc-5#tok-5#pf-5#key-5#pay-5");
+    Tick(1);
+    EXPECT_EQ(PlatformUtils::LoginParams, "5#acc-5#tok-5#pf-5#key-5#pay-5");
+    EXPECT_TRUE(login->LoginInProgress());
+    for (const char* secret : {"tok-5", "key-5", "pay-5", "5#acc"})
+        EXPECT_FALSE(log.Contains(secret)) << secret << " is never logged";
+}
+
 TEST_F(LoginTest, ASecondChannelLoginWhileOneIsUnderWayIsIgnored) {
     Login* login = Open();
     ASSERT_TRUE(login);
