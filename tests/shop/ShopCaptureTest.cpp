@@ -13,6 +13,7 @@
 #include "engine/render/Capture.h"
 #include "engine/render/UIOverlay.h"
 
+#include "ShopPictureLoader.h"
 #include "ShopScreenSupport.h"
 #include "foundation/GlobalManager.h"
 #include "net/protocol/SprotoType.h"
@@ -26,6 +27,7 @@ class ShopCaptureTest : public ShopScreenTest {
 protected:
     void SetUp() override {
         ShopScreenTest::SetUp();
+        LoadManager::SetLoadAsset(&m_Pictures);
         engine::InstallUI();
         GlobalManager::TimerInterval().Clear();
     }
@@ -34,6 +36,8 @@ protected:
         engine::UninstallUI();
         ShopScreenTest::TearDown();
     }
+    ShopPictureLoader m_Pictures{m_Loader, ART_DIR};
+
     // Draws the frame and saves it; checks that more than the empty canvas shows.
     void Shot(const std::string& name) {
         Tick(12, 0.05f);  // tweens settle, layouts run

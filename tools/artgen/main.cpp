@@ -430,12 +430,104 @@ bool Activity(const std::string& dir) {
 
 }  // namespace
 
+// A skin's figure: a round body of the skin's colour with two eyes (a flare: a ring of light).
+bool Figure(const std::string& path, float hue, bool flare) {
+    Canvas c(128, 128);
+    if (flare) {
+        c.Paint([](float x, float y) { return std::abs(Circle(x, y, 64, 64, 46)) - 10; },
+                [hue](float x, float y) {
+                    return Mix(Hue(hue, 0.7f, 1.0f), Hue(hue + 0.1f, 0.4f, 1.0f), (x + y) / 256);
+                });
+        return c.Save(path);
+    }
+    c.Paint([](float x, float y) { return Circle(x, y, 64, 70, 48); },
+            [hue](float, float y) { return Mix(Hue(hue, 0.45f, 1.0f), Hue(hue, 0.75f, 0.7f), y / 128); });
+    for (float ex : {48.0f, 80.0f}) {
+        c.Paint([ex](float x, float y) { return Circle(x, y, ex, 58, 9); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        c.Paint([ex](float x, float y) { return Circle(x, y, ex + 2, 60, 4); },
+                [](float, float) {
+                    return Rgba{0.1f, 0.1f, 0.15f, 1};
+                });
+    }
+    return c.Save(path);
+}
+
+// A quality frame: a coloured border around a clear middle.
+bool Frame(const std::string& path, Rgba colour) {
+    Canvas c(210, 250);
+    c.Paint([](float x, float y) { return std::abs(RoundedBox(x, y, 105, 125, 101, 121, 16)) - 3; },
+            [colour](float, float) { return colour; });
+    return c.Save(path);
+}
+
+// An ability icon: a disc of the ability's colour with a light mark.
+bool Ability(const std::string& path, float hue) {
+    Canvas c(56, 56);
+    c.Paint([](float x, float y) { return Circle(x, y, 28, 28, 25); },
+            [hue](float, float y) { return Mix(Hue(hue, 0.6f, 1.0f), Hue(hue, 0.9f, 0.6f), y / 56); });
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 28, 28, 10, 10, 4); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.6f};
+            });
+    return c.Save(path);
+}
+
+// The shop's pictures, under ui/: skin and flare figures, the fragments, quality frames, ability
+// icons, the owned badge, the small currency badges and the coin packs.
+bool Shop(const std::string& dir) {
+    for (const char* sub : {"/ui/hero_skin", "/ui/dazzle_light", "/ui/debris", "/ui/common/qulity",
+                            "/ui/gaming", "/ui/mall", "/ui/end", "/ui/currency"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir + sub, ec);
+    }
+    const std::string ui = dir + "/ui/";
+    const char* skins[] = {"xiaolan",  "tiepiren", "xiaohuang",  "qingwazai", "xiongben",   "daidaixiong",
+                           "renzhe",   "haidao",   "yuhangyuan", "chushi",    "qishi",      "moshushi",
+                           "xiaochou", "niuzai",   "wushi",      "jiangshi",  "longbaobao", "shengdan",
+                           "yutu",     "caishen",  "nianshou",   "xiongmao"};
+    bool ok = true;
+    for (int i = 0; i < 22; ++i)
+        ok = ok && Figure(ui + "hero_skin/" + skins[i] + ".png", std::fmod(i * 0.137f, 1.0f), false);
+    const char* flares[] = {"shadow_fire",    "shadow_ice",  "shadow_thunder",
+                            "shadow_rainbow", "shadow_star", "shadow_dark"};
+    const float flareHues[] = {0.03f, 0.55f, 0.15f, 0.85f, 0.12f, 0.72f};
+    for (int i = 0; i < 6; ++i)
+        ok = ok && Figure(ui + "dazzle_light/" + flares[i] + ".png", flareHues[i], true);
+    const char* pieces[] = {"lanqiu",   "zuqiu",       "baozouxiaoji", "tantiaoqingwa", "zhifiji",
+                            "tiepiren", "xiaohuang",   "qingwazai",    "xiongben",      "daidaixiong",
+                            "jichemao", "shaizi",      "majiang",      "mofapai",       "nanguotou",
+                            "chetai",   "shayudaodan", "bodongquan"};
+    for (int i = 0; i < 18; ++i)
+        ok = ok && Piece(ui + "debris/" + pieces[i] + ".png", std::fmod(i * 0.173f, 1.0f));
+    const Rgba frames[] = {
+        {0.35f, 0.80f, 0.35f, 1}, {0.30f, 0.55f, 1.0f, 1}, {0.70f, 0.35f, 0.95f, 1}, {1.0f, 0.70f, 0.15f, 1}};
+    for (int i = 0; i < 4; ++i)
+        ok = ok && Frame(ui + "common/qulity/quality_" + std::to_string(i + 1) + ".png", frames[i]);
+    const char* abilities[] = {"hp", "speed", "attack", "scope", "distance", "defense"};
+    const float abilityHues[] = {0.0f, 0.33f, 0.08f, 0.75f, 0.55f, 0.62f};
+    for (int i = 0; i < 6; ++i)
+        ok = ok && Ability(ui + "gaming/attribute_" + abilities[i] + ".png", abilityHues[i]);
+    ok = ok &&
+         Box(ui + "mall/havd_bg.png", 160, 40, 12, {0.10f, 0.40f, 0.15f, 1}, {0.40f, 0.85f, 0.45f, 1},
+             {0.20f, 0.60f, 0.28f, 1}) &&
+         Piece(ui + "mall/debris_t.png", 0.58f) && Gem(ui + "mall/diamond_m.png") &&
+         Coin(ui + "end/coin.png");
+    for (int i = 1; i <= 6; ++i)
+        ok = ok && Coin(ui + "currency/gold_" + std::to_string(i) + ".png") &&
+             Gem(ui + "currency/diamond_" + std::to_string(i) + ".png");
+    return ok && Axe(ui + "currency/iron_axe.png", {0.55f, 0.55f, 0.60f, 1});
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: artgen <folder>\n");
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir);
+    const bool ok =
+        Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) && Shop(dir);
     return ok ? 0 : 1;
 }
