@@ -434,3 +434,26 @@ TEST_F(ShopListTest, PurchaseWithTooLittleCurrencyOpensTheShortagePopup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PropsUITest, PictureOfAnItemForTheConversion) {
+    shoptest::LoadSampleTables();
+    const struct {
+        std::int32_t id;
+        const char* path;
+    } cases[] = {
+        {1, "Textures/ui/mall/gold.png"},
+        {2, "Textures/ui/mall/diamond.png"},
+        {730, "Textures/ui/common/axe/Iron_axe_0.png"},
+        {731, "Textures/ui/common/axe/Silver_axe_0.png"},
+        {732, "Textures/ui/common/axe/Golden_axe_0.png"},
+        {801, "Textures/ui/debris/lanqiu.png"},
+        {701, ""},
+        {424242, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PropsUI::onGetTextureByID(c.id), c.path) << c.id;
+}
+
+}  // namespace
