@@ -17,6 +17,7 @@
 #include "Script.h"
 #include "WsServer.h"
 #include "net/protocol/Protocol.h"
+#include "net/protocol/SprotoType.h"
 #include "net/protocol/UdpProtocol.h"
 #include "net/protocol/UdpSprotoType.h"
 
@@ -51,6 +52,8 @@ struct TestServer::Impl {
     std::map<std::string, std::shared_ptr<const SprotoTypeBase>, std::less<>> lastBodies;
     std::vector<std::uint32_t> convs;  // battle conversations seen (mirror for other threads)
     Script script;
+    // The player each lobby connection logged in as (its login account, World::UidOfAccount).
+    std::map<WsServer::ConnId, std::int64_t> lobbyUid;
     std::unique_ptr<Room> room;  // made once the world is read
     std::unique_ptr<asio::steady_timer> frameTimer;
 
@@ -108,7 +111,7 @@ struct TestServer::Impl {
     // fault switch of its message. conv: the battle conversation (battle side only).
     template <class Send, class CloseFn, class PushFn>
     void Answer(const platform::sproto::Package& request, bool battleSide, std::uint32_t conv, Send send,
-                CloseFn close, PushFn push) {
+                CloseFn close, PushFn push, std::int64_t caller = 0) {
         const std::string_view name = request.entry->name;
         Record(battleSide, name, request.body);
         const FaultRule rule = TakeFault(name);
@@ -126,6 +129,7 @@ struct TestServer::Impl {
         std::vector<Push> pushes;
         {
             std::lock_guard lock(mutex);
+            script.GetWorld().SetCaller(caller);
             body = roomReply ? roomReply : script.Reply(*request.entry, request.body.get(), &pushes);
         }
         struct PushAfter {
@@ -179,9 +183,48 @@ struct TestServer::Impl {
             request, false, 0, [this, id](std::vector<std::uint8_t> b) { lobby.Send(id, std::move(b)); },
             [this, id] { lobby.Close(id, 1000); },
             [this, id](const Push& p) {
-                lobby.Send(id, platform::sproto::EncodeRequest(Protocol::Instance(), p.tag, p.body.get(),
-                                                               std::nullopt));
-            });
+                const auto encoded =
+                    platform::sproto::EncodeRequest(Protocol::Instance(), p.tag, p.body.get(), std::nullopt);
+                for (const WsServer::ConnId to : PushTargets(id, p))
+                    lobby.Send(to, encoded);
+            },
+            LobbyCaller(id, request));
+    }
+
+    // The player a lobby connection speaks for; a login names it (and brings it online).
+    std::int64_t LobbyCaller(WsServer::ConnId id, const platform::sproto::Package& request) {
+        std::lock_guard lock(mutex);
+        World& world = script.GetWorld();
+        if (const auto* login = dynamic_cast<const SprotoType::login::request*>(request.body.get())) {
+            if (const auto old = lobbyUid.find(id); old != lobbyUid.end())
+                world.SetOnline(old->second, false);
+            const std::int64_t guest = world.UidOfAccount(login->account());
+            lobbyUid[id] = guest != 0 ? guest : world.Uid();
+            world.SetOnline(lobbyUid[id], true);
+        }
+        const auto it = lobbyUid.find(id);
+        return it != lobbyUid.end() && it->second != world.Uid() ? it->second : 0;
+    }
+
+    std::vector<WsServer::ConnId> PushTargets(WsServer::ConnId asker, const Push& p) {
+        if (p.everyone)
+            return lobby.Connections();
+        if (p.toUid == 0)
+            return {asker};
+        std::vector<WsServer::ConnId> to;
+        std::lock_guard lock(mutex);
+        for (const auto& [conn, uid] : lobbyUid)
+            if (uid == p.toUid)
+                to.push_back(conn);
+        return to;
+    }
+
+    void OnLobbyClose(WsServer::ConnId id) {
+        std::lock_guard lock(mutex);
+        if (const auto it = lobbyUid.find(id); it != lobbyUid.end()) {
+            script.GetWorld().SetOnline(it->second, false);
+            lobbyUid.erase(it);
+        }
     }
 
     // On the io thread.
@@ -239,6 +282,7 @@ bool TestServer::Start() {
     events.onMessage = [&impl](WsServer::ConnId id, std::vector<std::uint8_t> b) {
         impl.OnLobbyMessage(id, std::move(b));
     };
+    events.onClose = [&impl](WsServer::ConnId id) { impl.OnLobbyClose(id); };
     if (!impl.lobby.Start(impl.options.lobbyPort, events))
         return false;
     if (!impl.battle.Start(impl.options.battlePort, [&impl](std::uint32_t conv, std::vector<std::uint8_t> m) {

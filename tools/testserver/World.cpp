@@ -6,6 +6,7 @@
 
 #include "WorldAccounts.h"
 #include "WorldActivity.h"
+#include "WorldChat.h"
 #include "WorldShop.h"
 #include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
@@ -179,6 +180,18 @@ bool World::Load(const std::string& path, std::string* why) {
     return true;
 }
 
+std::int64_t World::UidOfAccount(const std::string& account) const {
+    return ChatAccountUid(m_State->doc, account);
+}
+
+void World::SetCaller(std::int64_t uid) {
+    SetChatCaller(m_State->doc, uid);
+}
+
+void World::SetOnline(std::int64_t uid, bool online) {
+    SetChatOnline(m_State->doc, uid, online);
+}
+
 std::int64_t World::Uid() const {
     return Int(Section(m_State->doc, "player"), "uid");
 }
@@ -202,6 +215,7 @@ int World::Robots() const {
 std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const SprotoTypeBase* request,
                                              std::vector<Push>& pushes) {
     json& doc = m_State->doc;
+    const ChatCallerScope caller(doc);  // a guest's record stands in as "player" (WorldChat.h)
     json& me = doc["player"];
     const json& shop = Section(doc, "shop");
 
@@ -219,6 +233,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         return activity;
     if (auto store = StoreReply(doc, name, request))
         return store;
+    if (auto chat = ChatReply(doc, name, request, pushes))
+        return chat;
     if (auto social = SocialReply(doc, name, request))
         return social;
     if (name == "getuser") {

@@ -22,6 +22,10 @@ namespace testserver {
 struct Push {
     std::int64_t tag = 0;
     std::shared_ptr<platform::sproto::SprotoTypeBase> body;
+    // Whom it goes to: the connection that asked (toUid 0), the connections of player toUid, or
+    // every connection (everyone).
+    std::int64_t toUid = 0;
+    bool everyone = false;
 };
 
 class World {
@@ -42,6 +46,11 @@ public:
 
     // A login of that account name (see WorldAccounts.h).
     void NoteLogin(const std::string& account);
+    // More than one player (the "chat" section, WorldChat.h): the uid a login account speaks for (0:
+    // the world's player), the player the next replies are for, and who is connected.
+    std::int64_t UidOfAccount(const std::string& account) const;
+    void SetCaller(std::int64_t uid);
+    void SetOnline(std::int64_t uid, bool online);
 
     std::int64_t Uid() const;
     std::string Name() const;
