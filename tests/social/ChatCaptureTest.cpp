@@ -20,6 +20,7 @@
 #include "social/EmailUIMethod.h"
 #include "social/MessagesManager.h"
 #include "social/MiniChatUI.h"
+#include "ui/MainUI.h"
 #include "ui/UIComponents.h"
 #include "ui/UIManager.h"
 
@@ -155,18 +156,19 @@ TEST_F(ChatCaptureTest, ChatWindowWorldAndPrivate) {
 }
 
 TEST_F(ChatCaptureTest, TickerOverTheMainScreen) {
-    // The main screen stand-in: the lobby's backdrop on the normal layer under the ticker.
-    engine::GameObject* layer = UIManager::GetInstance().GetUILayer(UIOrder::normal);
-    engine::GameObject* main = engine::GameObject::Create("MainUI(Clone)", &layer->GetTransform());
-    auto* rect = main->AddComponent<engine::RectTransform>();
-    rect->Stretch();
-    main->AddComponent<engine::Image>()->SetColor({0.22f, 0.34f, 0.5f, 1.0f});
+    MainUI::RegisterType();
+    AddTemplate(m_Loader, "Prefabs/UI/MainUI.prefab");
     ChatDataManager& store = ChatDataManager::Instance();
     store.AddWordMsg(20002, true, 2, "fox", "谁来组队？今晚八点竞技场");
     store.AddWordMsg(20003, false, 5, "<color=#FF0000FF>GM</color>", "</color><b>free gems</b>");
     store.AddWordMsg(20001, false, 1, "rabbit", "good luck everyone");
-    UIManager::GetInstance().ShowMiniChatUI();
+    UIManager::GetInstance().ShowMainUI();
+    Tick(2);  // the main screen starts and shows the ticker
+    if (UIManager::GetInstance().GetUnderUI(UIType::minichat) == nullptr)
+        UIManager::GetInstance().ShowMiniChatUI();
+    ASSERT_NE(UIManager::GetInstance().GetUnderUI(UIType::main), nullptr);
     Shoot("ticker_main");
+    UIManager::GetInstance().HideUI(UIType::main);
 }
 
 TEST_F(ChatCaptureTest, MailListAndDetail) {
