@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 
 #include "battle/BattleComponents.h"
+#include "battle/ActorComponents.h"
 #include "battle/FightManager.h"
 #include "battle/LoadFightRoom.h"
 #include "battle/MainLoopManager.h"
@@ -68,4 +69,5 @@ void InstallBattleServices() {
     RegisterBattleComponents();
     BattleService::Install(&battle);
     FrameSyncService::Install(&frames);
+    RegisterActorComponents();
 }

@@ -1,67 +1,191 @@
-// A battle actor: a player or a robot in the room, by its 64-bit uid.
+// A battle actor: the player's own, another player or a robot, by its 64-bit uid.
 //
-// For now the actor holds what the room's key frames give it (identity, looks, position, hit points,
-// experience, level, the robot mark and the direction of its last action); its scene object, its
-// fighting properties and buffs, and the rest of its per-step update come with the actor model.
+// It holds the participant's fighting properties with their modifiers (EntityParent), level,
+// experience, kills, looks (skin, weapon, shadow), its buffs and the flags that the heads-up display
+// and the robots read. Once per game step the battle manager calls Update(50): the actor applies its
+// own entry of the current key frame, then advances its timers and buffs and drives its rigid body
+// and animation flags. Its scene object is made by FightManager::CreatePlayer (ActorCreation.cpp).
+//
+// Arithmetic follows the client's single-precision rules where results depend on them (speed,
+// velocity, the hit-point ratio of an ability point) and integer truncation elsewhere (maximum hit
+// points, the ability factors). Setters with side effects (SkinId, ShadowId, BulletId, SkillId,
+// Level, CurrentExp, CurrentHp) run them on every assignment, whatever the old value; a missing
+// table row leaves the fields that depend on it unchanged.
 //
 // Thread: main thread only. Lifetime: shared by the battle's actor table and robot queue (FightData)
-// and by whoever holds it; Clear() ends its part in the battle.
+// and by whoever holds it; Clear() ends its part in the battle and destroys its scene object.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
 
-class EntityActor {
+#include "battle/BuffContainer.h"
+#include "battle/EntityParent.h"
+
+namespace engine {
+class Animator;
+class Rigidbody2D;
+class SkeletonAnimator;
+}  // namespace engine
+
+class EntityActor : public EntityParent {
 public:
-    explicit EntityActor(std::int64_t uid) : m_Uid(uid) {}
+    // Gravity scale of an actor in the air and on ground (0 while it stands on a bridge).
+    static constexpr float kGravityScale = 4.5f;
+    // Vertical speed of a jump and horizontal speed of a sprint, world units per second.
+    static constexpr float kJumpSpeed = 17.0f;
+    static constexpr float kSprintSpeed = 20.0f;
+    static constexpr std::int32_t kMaxLevel = 20;
+    static constexpr std::int32_t kDefaultSkin = 613;
+    static constexpr std::int32_t kDefaultWeapon = 701;
 
-    std::int64_t Uid() const { return m_Uid; }
+    // Defaults (skin 613, weapon 701, no shadow, robot timing bounds), IsUser from UserData's uid,
+    // then Reset.
+    explicit EntityActor(std::int64_t uid);
 
-    std::string Name;
-    std::int64_t NameColor = 0;
-    std::int64_t SkinId = 0;
-    std::int64_t BulletId = 0;
-    std::int64_t ShadowId = 0;
-    // World position (world units).
-    float X = 0.0f;
-    float Y = 0.0f;
-    std::int64_t CurrentHp = 0;
-    std::int64_t CurrentExp = 0;
-    std::int64_t Level = 0;
-    bool IsRobot = false;
-    // Facing and running direction: -1, 0 or 1.
-    std::int64_t Dir = 0;
-
-    // The actor's object in the scene; none until it is created and after Clear.
-    engine::Ref<engine::GameObject> Obj;
-    // Asset names of the actor's weapon and skin: bullet template ("Prefabs/Bomb/"), explosion
-    // effect ("Prefabs/effects/Boom/"), death effect ("Prefabs/effects/Death/"), weapon material
-    // ("Materials/game/default/weapon/").
-    std::string BulletRes;
+    bool IsUser = false;
+    bool IsDeath = false;
+    std::int32_t NameColor = 0;
+    std::int32_t KillNum = 0;
+    std::int32_t MaxExp = 0;
+    // Display scale in percent (level row Size).
+    std::int32_t Size = 100;
     std::string BombEffect;
     std::string DeathEffect;
+    std::string ShadowEffect;
     std::string BulletTex;
+    std::string BulletRes;
+    // Ability points spent per ability id 1..6.
+    std::map<std::int32_t, std::int32_t> AddPoints;
+    bool IsSprint = false;
+    bool IsDizz = false;
+    bool IsBridge = false;
+    bool IsJump = false;
+    bool IsAttackAni = false;
+    bool IsSkill = false;
+    bool IsCanAttack = true;
+    bool IsCanSkill = true;
+    bool IsCanMove = true;
+    bool FaceRight = true;
+    bool IsFirst = true;
+    bool IsRobot = false;
+    std::string Avatar;
+    std::int32_t PropId = 0;
+    // Robot timing (ms).
+    std::int32_t m_JumpDuringTime = 0, m_JumpRandomTime = 0, JumpRandomMinTime = 1000,
+                 JumpRandomMaxTime = 10000;
+    std::int32_t m_DirDuringTime = 0, m_DirRandomTime = 0, DirRandomMinxTime = 1000, DirRandomMaxTime = 10000;
+    std::int32_t m_AttackCD = 0;
+    bool m_RobotAttackCD = false;
 
-    // Dead: from the actor's death until its revive.
-    bool IsDeath = false;
+    // Move direction: the stored -1, 0 or 1, negated while a reversed-controls buff (property 5) is
+    // active. SetDir stores it as it is.
+    std::int32_t Dir() const;
+    void SetDir(std::int32_t dir) { m_Dir = dir; }
+    std::int32_t StoredDir() const { return m_Dir; }
 
-    // The actor's part of one game step: in the step that took a key frame, applies the frame's
-    // action for this actor (its direction, the action's dir / 100 in integer division).
+    std::int32_t SkinId() const { return m_SkinId; }
+    // Stores; from the skin row: DeathEffect and the row's ability factors (CountBaseProperty);
+    // then CurrentHp = MaxHp directly (no "RefreshHp").
+    void SetSkinId(std::int32_t id);
+    std::int32_t ShadowId() const { return m_ShadowId; }
+    // Stores; for an id other than 0: ShadowEffect and the shadow row's ability factors.
+    void SetShadowId(std::int32_t id);
+    std::int32_t BulletId() const { return m_BulletId; }
+    // Stores; from the weapon row: BulletRes, BulletTex, BaseDis 1, BasePower, BaseRange, BombEffect;
+    // then ChangeBullet(0). The initial values follow the weapon only at the next Reset.
+    void SetBulletId(std::int32_t id);
+    std::int32_t SkillId() const { return m_SkillId; }
+    // Stores and raises "PickUpSkill".
+    void SetSkillId(std::int32_t id);
+    std::int32_t Level() const { return m_Level; }
+    // Stores; MaxExp and Size from the level row; AddSpeedPercent -= 1; raises "LevelUp" (uid).
+    void SetLevel(std::int32_t level);
+    std::int32_t CurrentExp() const { return m_CurrentExp; }
+    // Stores; at MaxExp or more: MaxExp is taken off and, below level 20, one level up. The player's
+    // own actor raises "RefreshExp".
+    void SetCurrentExp(std::int32_t exp);
+    // CurrentExp + the experience of the levels below Level.
+    std::int32_t TotalExp() const;
+    // BaseRange + AddRangePercent x 0.0066, single precision.
+    float BulletSize() const;
+
+    // The actor's buffs, created on first use.
+    BuffContainer& GetBuffContainer();
+
+    // Skin 613, weapon 701, no shadow (stored directly), then Reset.
+    void Init();
+    // The full reset of construction and of a revive that is not a paid full revive.
+    void Reset();
+    // Gravity scale 4.5 on the rigid body, when there is one.
+    void ResetFight();
+    // Factor points of ability id: initial value x (5n + 100) %, truncated.
+    void CountBaseProperty(std::int32_t id, std::int32_t n);
+    // n ability points of kind id (1..6) while the kind holds at most 9.
+    void SetAddPoint(std::int32_t id, std::int32_t n);
+    void AddProperty(std::int32_t id, std::int32_t n);
+    // Points spent over all kinds.
+    std::int32_t GetAddPoints() const;
+
+    // Whether this client reports for the actor: the player's own, or a robot on the main client.
+    bool CanSendMsg() const;
+    bool CanJump() const { return IsGround; }
+    bool CanSkill() const;
+    bool CanMove() const { return !IsAttackAni && !IsDizz && !IsSprint; }
+    bool CanAttack() const { return CanMove(); }
+    // Turns the actor towards dir (0 keeps it) and flips the skeleton to match.
+    void FlipX(std::int32_t dir);
+    // The velocity this step gives the body, world units per second.
+    engine::Vector2 GetVelocity(bool isjump);
+
+    // The skeleton's skin = the skin row's Skinname (at creation only).
+    void SetSkin(std::int32_t skinid);
+    // The weapon look of weapon id (0: BulletId) on the skeleton's "bomb" slot; nothing without an
+    // object.
+    void ChangeBullet(std::int32_t id);
+
+    // Places the actor: Pos and its object (depth 0).
+    void Place(engine::Vector2 pos);
+
+    // The actor's part of one game step of delta ms.
     void Update(std::int32_t delta);
-    // The revive a key frame gives a dead actor (reborn point counted from 1; paid or free): no longer
-    // dead, a paid revive also stops it (Dir 0); the player's own actor raises "Revive" with its
-    // uid. Its placement at the reborn point and the restored fighting state come with the actor
-    // model.
+    // Hit points from the server or a heal (ignored without an object or when unchanged): the
+    // setter, then "WindBlood" with the uid and the change asked for.
+    void HpChange(std::int32_t hp);
+    // The actor dies: IsDeath, its buffs removed (effects and reports come with hits and death).
+    void OnDeath(std::int64_t killer, std::int32_t coin);
+    // The revive a key frame gives a dead actor (reborn point counted from 1): a paid revive refills
+    // hit points, stops the actor (Dir 0), resets its fight state and clears its buffs; a free one
+    // resets it fully. The player's own actor raises "Revive" with its uid.
     void Reborn(std::int64_t rebornindex, bool paid);
-    // Stops the actor at the time-up.
+    // At the time-up: velocity 0, animator "IsGround" true and "Run" false.
     void GameOver();
-    // Ends the actor's part in the battle (its buffs and scene object go here once it has them).
+    // Forgets the component caches, clears the buffs, destroys the object.
     void Clear();
     bool IsCleared() const { return m_Cleared; }
 
+    // The components on Obj, looked up while the cached reference is empty (null without them).
+    engine::Rigidbody2D* Rigidbody();
+    engine::SkeletonAnimator* SkeletonAnimation();
+    engine::Animator* GetAnimator();
+
 private:
-    std::int64_t m_Uid;
+    void ApplyAction();
+
+    std::int32_t m_Dir = 0;
+    std::int32_t m_SkinId = kDefaultSkin;
+    std::int32_t m_ShadowId = 0;
+    std::int32_t m_BulletId = kDefaultWeapon;
+    std::int32_t m_SkillId = 0;
+    std::int32_t m_Level = 0;
+    std::int32_t m_CurrentExp = 0;
+    std::unique_ptr<BuffContainer> m_Buffs;
+    engine::Ref<engine::Rigidbody2D> m_Rigidbody;
+    engine::Ref<engine::SkeletonAnimator> m_Skeleton;
+    engine::Ref<engine::Animator> m_Animator;
     bool m_Cleared = false;
 };

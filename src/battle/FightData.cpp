@@ -71,14 +71,20 @@ void FightData::SaveEntityData(
     ActorEntityDic().Add(own);
     UserEntity = own;
     own->Name = user.Name().value_or(std::string());
-    own->BulletId = user.BulletId() != 0 ? user.BulletId() : GlobalData::Bullet_Bomb;
-    own->SkinId = user.SkinId() != 0 ? user.SkinId() : 613;
-    own->ShadowId = user.Shadow();
+    own->SetBulletId(user.BulletId() != 0 ? user.BulletId() : GlobalData::Bullet_Bomb);
+    own->SetSkinId(user.SkinId() != 0 ? user.SkinId() : EntityActor::kDefaultSkin);
+    own->SetShadowId(user.Shadow());
     if (const auto point = SceneData::GetInstance().RebornPoint(rbindex)) {
-        own->X = point->x;
-        own->Y = point->y;
+        own->Pos = {point->x, point->y};
     }
-    // The actor's (inactive) scene object comes here.
+    std::weak_ptr<EntityActor> made = own;
+    m_FightManager->CreatePlayer(own, [made] {
+        if (const auto actor = made.lock()) {
+            if (engine::GameObject* object = actor->Obj.Get()) {
+                object->SetActive(false);  // shown when the battle starts
+            }
+        }
+    });
     m_FightManager->UpdateEnter(*status);
 }
 

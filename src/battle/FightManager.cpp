@@ -126,22 +126,23 @@ void FightManager::UpdateEnter(const platform::sproto::RecordList<UdpSprotoType:
         }
         actors.Add(actor);
         actor->Name = status->name();
-        actor->NameColor = status->namecolor();
-        actor->SkinId = status->skin();
-        actor->BulletId = status->weapon();
-        actor->ShadowId = status->shadow();
-        actor->X = static_cast<float>(status->x()) / 100.0f;
-        actor->Y = static_cast<float>(status->y()) / 100.0f;
+        actor->NameColor = static_cast<std::int32_t>(status->namecolor());
+        actor->SetSkinId(static_cast<std::int32_t>(status->skin()));
+        actor->SetBulletId(static_cast<std::int32_t>(status->weapon()));
+        actor->SetShadowId(static_cast<std::int32_t>(status->shadow()));
+        actor->Pos = {static_cast<float>(status->x()) / 100.0f, static_cast<float>(status->y()) / 100.0f};
         if (status->HasHp()) {
-            actor->CurrentHp = status->hp();
+            actor->SetCurrentHp(static_cast<std::int32_t>(status->hp()));
         }
         if (status->HasExp()) {
-            actor->CurrentExp = status->exp();
+            actor->SetCurrentExp(static_cast<std::int32_t>(status->exp()));
         }
         if (status->HasLevel()) {
-            actor->Level = status->level();
+            actor->SetLevel(static_cast<std::int32_t>(status->level()));
         }
-        // The actor's scene object, its reborn point and its buffs come here with the actor model.
+        CreatePlayer(actor, [] {
+            // Its reborn point and its buffs come here.
+        });
     }
 }
 

@@ -71,6 +71,12 @@ public:
     // Takes the actor out of the room: out of the actor table, its info panel removed, a robot out
     // of the robot queue (the queue goes on with the robot that followed it), then cleared.
     void UpdateLeaveRoom(std::int64_t uid);
+    // Makes the actor's scene object from "Prefabs/Actor/player.prefab" (asynchronously): placed at
+    // its Pos and named after it, with its PlayerController, trigger and info components, its info
+    // panel, shadow effect, skin and weapon look; then action (may be empty). A template that does
+    // not load, or a skin the skeleton lacks, is logged and the actor gets no object; an object that
+    // arrives after the actor was cleared is released. ActorCreation.cpp.
+    void CreatePlayer(const std::shared_ptr<EntityActor>& entity, std::function<void()> action);
     // Stops every actor at the time-up, in the actor table's order.
     void GameOver();
     // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's).

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include "ActorTestSupport.h"
 #include "battle/BattleServices.h"
 #include "battle/FightManager.h"
 #include "battle/MainLoopManager.h"
@@ -53,7 +54,9 @@ void Push(std::int32_t number, std::int64_t mainClient = 0) {
 class BattleLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallBattleServices();
+        PrepareActorContent();  // joiners get their real scene objects, inside the step
+        InstallActorTypes();
+        LoadManager::SetLoadAsset(&loader);
         UserData::GetInstance().SetUid(kOwnUid);
         FightManager& fight = FightManager::GetInstance();
         fight.InitGameFight();
@@ -69,6 +72,7 @@ protected:
         GlobalManager::DestroyMainLoop();
         FightManager::GetInstance().LeaveRoom();
         GlobalManager::SetGameStatus(GameStatus::None);
+        LoadManager::SetLoadAsset(nullptr);
     }
 
     // One rendered frame: the engine's frame, then GlobalManager's per-frame step (which creates the
@@ -88,6 +92,7 @@ protected:
     }
 
     engine::Engine world;
+    ContentLoader loader;
     std::vector<std::int32_t> steps;
 };
 
@@ -265,17 +270,17 @@ TEST_F(BattleLoop, JoinersStepInTheirFrameAndLeaversGetTheirLastUpdate) {
     EXPECT_EQ(data.ActorEntityDic().Entries()[0].first, 11);
     EXPECT_EQ(data.ActorEntityDic().Entries()[1].first, 12);
     const std::shared_ptr<EntityActor> joined = data.ActorEntityDic().Entries()[0].second;
-    EXPECT_EQ(joined->Dir, -1);  // updated in the step it joined
+    EXPECT_EQ(joined->Dir(), -1);  // updated in the step it joined
     EXPECT_EQ(joined->Name, "alice");
-    EXPECT_FLOAT_EQ(joined->X, 2.5f);
-    EXPECT_FLOAT_EQ(joined->Y, -1.05f);
-    EXPECT_EQ(joined->CurrentHp, 80);
-    EXPECT_EQ(joined->Level, 3);
-    EXPECT_EQ(joined->CurrentExp, 0);  // not given
+    EXPECT_FLOAT_EQ(joined->Pos.x, 2.5f);
+    EXPECT_FLOAT_EQ(joined->Pos.y, -1.05f);
+    EXPECT_EQ(joined->CurrentHp(), 80);
+    EXPECT_EQ(joined->Level(), 3);
+    EXPECT_EQ(joined->CurrentExp(), 0);  // not given
     EXPECT_EQ(joined->NameColor, 2);
-    EXPECT_EQ(joined->SkinId, 613);
-    EXPECT_EQ(joined->BulletId, 702);
-    EXPECT_EQ(joined->ShadowId, 4);
+    EXPECT_EQ(joined->SkinId(), 613);
+    EXPECT_EQ(joined->BulletId(), 702);
+    EXPECT_EQ(joined->ShadowId(), 4);
     EXPECT_FALSE(joined->IsRobot);
     EXPECT_TRUE(data.ActorEntityDic().Find(12)->IsRobot);
     ASSERT_EQ(data.AIPlayerQueue().size(), 1u);
@@ -293,14 +298,15 @@ TEST_F(BattleLoop, JoinersStepInTheirFrameAndLeaversGetTheirLastUpdate) {
     EXPECT_EQ(RenderFrame(&bulletMs), (std::vector<std::int32_t>{2}));
     EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1u);  // the second join, once
     EXPECT_EQ(joined->Name, "alice");                     // the first actor was kept
-    EXPECT_EQ(joined->Dir, 1);                            // its last frame's update
+    EXPECT_EQ(joined->Dir(), 1);                          // its last frame's update
     EXPECT_TRUE(joined->IsCleared());
     EXPECT_EQ(data.ActorEntityDic().Find(11), nullptr);
     EXPECT_EQ(data.ActorEntityDic().Count(), 1u);
 
-    data.ActorEntityDic().Find(12)->Dir = 1;
+    // The time-up stops the bodies; the direction last received stays.
+    data.ActorEntityDic().Find(12)->SetDir(1);
     FightManager::GetInstance().GameOver();
-    EXPECT_EQ(data.ActorEntityDic().Find(12)->Dir, 0);
+    EXPECT_EQ(data.ActorEntityDic().Find(12)->Dir(), 1);
 }
 
 // Bit 0x100 revives a dead actor before its per-step update in the same step (a paid revive stops
@@ -326,6 +332,7 @@ TEST_F(BattleLoop, TheReviveBitRevivesADeadActorBeforeItsUpdate) {
     RenderFrame(&bulletMs);  // the driver exists from here
     FightData& data = *FightManager::GetInstance().FightInfo();
     auto own = std::make_shared<EntityActor>(kOwnUid);
+    own->Obj = engine::GameObject::Create("own");  // an actor steps only with its scene object
     data.UserEntity = own;
     data.ActorEntityDic().Add(own);
     int revives = 0;
@@ -338,7 +345,7 @@ TEST_F(BattleLoop, TheReviveBitRevivesADeadActorBeforeItsUpdate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         own->IsDeath = c.dead;
-        own->Dir = -1;
+        own->SetDir(-1);
         revives = 0;
         auto action = Facing(kOwnUid, 100);
         action->SetActions(c.bits);
@@ -353,7 +360,7 @@ TEST_F(BattleLoop, TheReviveBitRevivesADeadActorBeforeItsUpdate) {
         ASSERT_FALSE(ran.empty());
         EXPECT_EQ(ran.back(), number);
         EXPECT_EQ(own->IsDeath, c.deadAfter);
-        EXPECT_EQ(own->Dir, c.dirAfter);
+        EXPECT_EQ(own->Dir(), c.dirAfter);
         EXPECT_EQ(revives, c.revives);
     }
     EventsDispatcher::RemoveEventListener(FightEvent::Revive, onRevive);
@@ -384,10 +391,10 @@ TEST(FightDataEnterTest, TheEnterReplyMakesTheOwnActorWithDefaultLooksAndJoinsTh
         ASSERT_NE(data.UserEntity, nullptr);
         EXPECT_EQ(data.ActorEntityDic().Find(kOwnUid), data.UserEntity.get());
         EXPECT_EQ(data.UserEntity->Name, "me");
-        EXPECT_EQ(data.UserEntity->SkinId, c.skinAfter);
-        EXPECT_EQ(data.UserEntity->BulletId, c.weaponAfter);
-        EXPECT_EQ(data.UserEntity->ShadowId, 5);
-        EXPECT_FLOAT_EQ(data.UserEntity->X, 0.0f);  // no map points yet: the origin
+        EXPECT_EQ(data.UserEntity->SkinId(), c.skinAfter);
+        EXPECT_EQ(data.UserEntity->BulletId(), c.weaponAfter);
+        EXPECT_EQ(data.UserEntity->ShadowId(), 5);
+        EXPECT_FLOAT_EQ(data.UserEntity->Pos.x, 0.0f);  // no map points yet: the origin
         ASSERT_EQ(data.ActorEntityDic().Count(), 2u);
         EXPECT_EQ(data.ActorEntityDic().Entries()[1].second->Name, "bob");
     }

@@ -1,0 +1,54 @@
+// The components an actor's scene object carries besides its PlayerController (PlayerController.h),
+// and their registration for templates.
+//
+// - ActorTriggerController, on the actor's "trigger" child: the only receiver of that child's
+//   trigger events (contagious buffs start from them with hits and buffs; for now it holds the
+//   actor).
+// - SceneToUIController, on the "info" child: the anchor that the actor's floating info panel
+//   follows; holds the panel and the UI root canvas (the following comes with the heads-up display).
+// - WeaponController: no behaviour.
+//
+// Thread: main thread only. Lifetime: components of the actor's object; the actor is read through a
+// weak reference.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collision2D.h"
+
+class EntityActor;
+
+namespace engine {
+class Canvas;
+}
+
+class ActorTriggerController : public engine::Component, public engine::Contact2DReceiver {
+public:
+    std::shared_ptr<EntityActor> GetEntity() const { return m_Entity.lock(); }
+    void SetEntity(const std::shared_ptr<EntityActor>& entity) { m_Entity = entity; }
+
+    // Trigger events heard by the "trigger" child, for tests and the parts that act on them.
+    int TriggerEvents = 0;
+    void OnTriggerEnter2D(const engine::Collision2D&) override { ++TriggerEvents; }
+    void OnTriggerStay2D(const engine::Collision2D&) override { ++TriggerEvents; }
+    void OnTriggerExit2D(const engine::Collision2D&) override { ++TriggerEvents; }
+
+private:
+    std::weak_ptr<EntityActor> m_Entity;
+};
+
+class SceneToUIController : public engine::Component {
+public:
+    // The info panel that follows this anchor (none until it arrives).
+    engine::Ref<engine::GameObject> m_Object;
+    // The UI root canvas the panel is placed on.
+    engine::Canvas* canvas = nullptr;
+};
+
+class WeaponController : public engine::Component {};
+
+// Registers PlayerController, InvincibleController, ActorTriggerController, SceneToUIController and
+// WeaponController with the component registry. Safe to call again.
+void RegisterActorComponents();
