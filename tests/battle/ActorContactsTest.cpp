@@ -47,6 +47,12 @@ protected:
         EXPECT_TRUE(actor->Obj);
         return actor;
     }
+    // Moves the actor so that its box's lowest y is feet.
+    static void PlaceFeet(EntityActor& actor, float x, float feet) {
+        const auto* box = actor.Obj.Get()->GetComponent<engine::BoxCollider2D>();
+        const float lift = box->Offset().y - box->Size().y * 0.5f;
+        actor.Obj.Get()->GetTransform().SetPosition({x, feet - lift, 0.0f});
+    }
     static float Feet(EntityActor& actor) {
         return actor.Obj.Get()->GetComponent<engine::BoxCollider2D>()->Bounds().min.y;
     }
@@ -149,7 +155,7 @@ TEST_F(ActorContacts, LandingWindowsOfTheBridge) {
         actor->IsGround = actor->IsBridge = false;
         body->SetGravityScale(4.5f);
         body->SetVelocity({0.5f, c.vy});
-        actor->Obj.Get()->GetTransform().SetPosition({c.x, c.feet, 0.0f});  // the box starts at the feet
+        PlaceFeet(*actor, c.x, c.feet);
         if (c.staying)
             controller->OnTriggerStay2D(From(bridge));
         else
@@ -167,7 +173,7 @@ TEST_F(ActorContacts, LandingWindowsOfTheBridge) {
     actor->IsGround = actor->IsBridge = true;
     body->SetGravityScale(0.0f);
     body->SetVelocity({0.0f, 0.0f});
-    actor->Obj.Get()->GetTransform().SetPosition({2.5f, 3.1f, 0.0f});
+    PlaceFeet(*actor, 2.5f, 3.1f);
     controller->OnTriggerStay2D(From(bridge));
     EXPECT_FALSE(actor->IsBridge);
     EXPECT_FALSE(actor->IsGround);
