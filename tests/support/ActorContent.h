@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +28,7 @@
 #include "data/GameConfigManager.h"
 #include "foundation/ILoadAsset.h"
 #include "support/TempDir.h"
+#include "tools/tablec/TableSamples.h"
 
 // Serves "Folder/Sub/name.ext" from the open bundle "folder/sub", asset "name", inside the call.
 class ContentLoader final : public ILoadAsset {
@@ -136,25 +135,11 @@ inline bool PrepareActorContent(std::string* error) {
             open.push_back(bundle);
     }
     GameConfigManager& config = GameConfigManager::GetInstance();
-    const std::string content = TABLE_CONTENT_DIR;
-    auto read = [content](const std::string& path) -> std::optional<std::string> {
-        std::ifstream in(content + "/" + path, std::ios::binary);
-        if (!in)
-            return std::nullopt;
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    };
-    config.SetTextLoader(
-        [read](const std::string& path, GameConfigManager::TextAnswer answer) { answer(read(path)); });
-    const std::string bytes = read("Json/config.dat.bytes").value_or("");
-    if (bytes.empty() && failure.empty())
-        failure = "no compiled tables in " + content;
-    TableDecodeTask task =
-        config.DecodeInto(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), nullptr, [](float) {});
-    while (task.MoveNext()) {
-    }
-    config.SetTextLoader(nullptr);
+    int completions = 0;
+    DecodeCompiledTables(config, completions);
+    config.SetTextLoader(nullptr);  // back to the asset loader
+    if (config.GetSkinDataByID(613) == nullptr && failure.empty())
+        failure = std::string("no compiled tables in ") + TABLE_CONTENT_DIR;
     *error = failure;
     return failure.empty();
 }
