@@ -31,6 +31,14 @@
 #include "net/protocol/UdpSprotoType.h"
 #include "support/VirtualDisplay.h"
 
+// SDL's video start over X keeps blocks of libdbus that are never given back (inside Debian's
+// libraries, not ours; their stacks do not unwind for a suppression), so sanitizer builds run this
+// display-only program without the leak check, as the launcher's display test runs the client. The
+// same actor code runs with the leak check in the headless suites.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
