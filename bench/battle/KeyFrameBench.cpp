@@ -108,7 +108,7 @@ public:
 private:
     platform::MainThreadDispatcher m_Dispatcher;
     engine::Engine m_World{&m_Dispatcher};
-    ContentLoader m_Loader;
+    BundleLoader m_Loader;
     MainLoopManager m_Loop;
     std::int32_t m_Number = 0;
 };

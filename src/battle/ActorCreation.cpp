@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include "battle/ActorComponents.h"
+#include "battle/CameraController.h"
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
 #include "battle/PlayerController.h"
@@ -54,8 +55,7 @@ void FightManager::CreatePlayer(const std::shared_ptr<EntityActor>& entity, std:
     if (!entity) {
         return;
     }
-    // The actor's assets are preloaded here (bullet template, effects, weapon material) with room
-    // loading.
+    PreLoadActor(*entity);  // bullet template, explosion and death effects, weapon material
     std::weak_ptr<EntityActor> held = entity;
     LoadManager::CreateInstance(kActorTemplate, [held,
                                                  action = std::move(action)](engine::GameObject* object) {
@@ -122,7 +122,11 @@ void FightManager::CreatePlayer(const std::shared_ptr<EntityActor>& entity, std:
         }
         if (actor->IsUser) {
             object->GetTransform().SetPosition({actor->Pos.x, actor->Pos.y, 0.0f});
-            // The scene camera ("SceneCamera") takes the actor's object as its target here.
+            if (engine::GameObject* eye = engine::GameObject::Find("SceneCamera")) {
+                if (auto* camera = eye->GetComponent<CameraController>()) {
+                    camera->target = object;
+                }
+            }
         }
         actor->SetSkin(actor->SkinId());
         actor->ChangeBullet(0);

@@ -104,7 +104,7 @@ TEST(ActorDisplay, FourActorsOfDifferentSkinsInABattleScene) {
     platform::MainThreadDispatcher dispatcher;
     engine::Engine world(&dispatcher);
     InstallActorTypes();
-    ContentLoader loader;
+    BundleLoader loader;
     LoadManager::SetLoadAsset(&loader);
     UserData::GetInstance().SetUid(1);
 

@@ -22,7 +22,7 @@ class ActorContentTest : public ::testing::Test {
 public:
     platform::MainThreadDispatcher m_Dispatcher;
     std::unique_ptr<engine::Engine> m_Engine;
-    ContentLoader m_Loader;
+    BundleLoader m_Loader;
 
     void SetUp() override {
         PrepareActorContent();

@@ -92,7 +92,7 @@ protected:
     }
 
     engine::Engine world;
-    ContentLoader loader;
+    BundleLoader loader;
     std::vector<std::int32_t> steps;
 };
 

@@ -31,7 +31,7 @@
 #include "tools/tablec/TableSamples.h"
 
 // Serves "Folder/Sub/name.ext" from the open bundle "folder/sub", asset "name", inside the call.
-class ContentLoader final : public ILoadAsset {
+class BundleLoader final : public ILoadAsset {
 public:
     // Paths that arrive as none.
     std::set<std::string> Missing;
@@ -41,7 +41,8 @@ public:
     // Instance paths whose loads wait until ReleaseHeld.
     std::set<std::string> Held;
     std::vector<std::string> Instances;  // instance paths, in request order
-    std::vector<std::string> Assets;     // asset paths, in request order
+    std::vector<std::string> Assets;     // typed asset loads (pictures, materials), in request order
+    std::vector<std::string> Preloads;   // untyped loads (preloads holding a bundle), in request order
 
     void LoadInstance(const std::string& filename, InstanceAction action) override {
         Instances.push_back(filename);
@@ -71,7 +72,7 @@ public:
     }
     void LoadAssetProgress(const std::string& filename, std::optional<engine::AssetKind> kind,
                            AssetAction action, ProgressAction) override {
-        Assets.push_back(filename);
+        (kind ? Assets : Preloads).push_back(filename);
         auto asset = Find(filename, kind);
         if (action)
             action(asset);
