@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/SkeletonComponents.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -35,6 +36,7 @@
 #include "shop/ShopServices.h"
 #include "social/ChatUI.h"
 #include "social/SocialServices.h"
+#include "tools/tablec/TableSamples.h"
 #include "ui/ScreenServices.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
@@ -46,8 +48,9 @@ constexpr auto kPace = std::chrono::milliseconds(12);
 // Content of other screens and of the actors that the repository does not carry yet: its absence is
 // logged while the lobby and the room load. Anything else logged as an error fails the test.
 bool NotShippedYet(const std::string& line) {
-    for (const char* missing : {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/",
-                                "Textures/ui/main_interface/", "Prefabs/Actor/"})
+    for (const char* missing :
+         {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/", "Textures/ui/main_interface/",
+          "Prefabs/UI/FightUI/InfoPanel.prefab", "Prefabs/Bomb/", "Prefabs/effects/"})
         if (line.find(missing) != std::string::npos && (line.starts_with("assetbundlefile name == ") ||
                                                         line.starts_with("UIManager: no screen arrived")))
             return true;
@@ -61,6 +64,10 @@ protected:
         engine::RegisterUIComponents();
         engine::RegisterRenderComponents();
         engine::RegisterPhysicsComponents();
+        engine::RegisterAnimComponents();
+        int decoded = 0;
+        DecodeCompiledTables(GameConfigManager::GetInstance(), decoded);  // as the start-up loads them
+        GameConfigManager::GetInstance().SetTextLoader(nullptr);
         engine::Screen::SetSize(1280, 720);
         engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
         ASSERT_NE(GlobalManager::GetUICanvas(), nullptr);  // found before the lobby scene brings its own

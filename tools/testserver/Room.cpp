@@ -39,6 +39,11 @@ std::shared_ptr<us::UserStatus> Status(std::int64_t uid, bool robot, std::int64_
     status->SetName(robot ? "robot-" + std::to_string(uid - Room::kFirstRobot + 1) : "player");
     status->SetIsrobot(robot);
     status->SetRebornindex(rebornindex);
+    if (robot) {  // each robot in a look of its own: skins 613-634, weapons 701-723
+        const std::int64_t n = uid - Room::kFirstRobot;
+        status->SetSkin(613 + n % 22);
+        status->SetWeapon(701 + n % 23);
+    }
     return status;
 }
 
