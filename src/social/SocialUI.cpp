@@ -220,10 +220,7 @@ engine::GameObject* SocialListView::AddRow(int index, std::int64_t id) {
     return row;
 }
 
-void SocialListView::UpdateFollow(const FollowList& list) {
-    RemoveAllListViewItem();
-    if (lab_tips)
-        lab_tips->GetGameObject().SetActive(list.empty());
+void SocialListView::AddFollowRows(const FollowList& list) {
     int index = 0;
     for (const auto& f : list) {
         if (!f)
@@ -241,27 +238,20 @@ void SocialListView::UpdateFollow(const FollowList& list) {
     }
 }
 
+void SocialListView::UpdateFollow(const FollowList& list) {
+    RemoveAllListViewItem();
+    if (lab_tips)
+        lab_tips->GetGameObject().SetActive(list.empty());
+    AddFollowRows(list);
+}
+
 void SocialListView::UpdateFans(const FollowList& list, bool bClean) {
     if (bClean) {
         RemoveAllListViewItem();
         if (lab_tips)
             lab_tips->GetGameObject().SetActive(list.empty());
     }
-    int index = 0;
-    for (const auto& f : list) {
-        if (!f)
-            continue;
-        engine::GameObject* row = AddRow(index++, f->id());
-        SocialRow* social = row ? row->GetComponent<SocialRow>() : nullptr;
-        if (!social)
-            continue;
-        social->SetSex(f->sex());
-        social->SetHead(static_cast<std::int32_t>(f->icon()));
-        social->SetName(f->name());
-        social->SetOnline(f->online());
-        social->SetFans(f->follownum(), f->followernum());
-        social->SetEashFollow(false);
-    }
+    AddFollowRows(list);
 }
 
 void SocialListView::UpdateRival(const RivalList& list, bool bClean) {

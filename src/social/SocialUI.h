@@ -119,6 +119,8 @@ private:
     void ShowFans();
     void ShowRival();
     engine::GameObject* AddRow(int index, std::int64_t id);
+    // The rows of follow records (follows and fans), numbered from 0.
+    void AddFollowRows(const FollowList& list);
 
     engine::Ref<engine::GameObject> m_findUI, m_lab_title, m_search, m_sort;
     engine::Ref<engine::Text> lab_tips;

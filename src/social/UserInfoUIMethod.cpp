@@ -50,31 +50,6 @@ void Trace(std::string_view handler) {
     engine::Log::Info(fmt::format("==== {} ====", handler));
 }
 
-// The coin-shortage popup under the screen: its confirm opens the coin exchange, its cancel only
-// closes it.
-void ShowCoinShortage(engine::Transform* parent) {
-    engine::Ref<engine::Transform> under(parent);
-    LoadManager::CreateInstanceAutoRelease(
-        "Prefabs/UI/Shop/CurrencyShortageUI.prefab", [under](engine::GameObject* popup) {
-            if (!popup)
-                return;
-            if (!under) {
-                engine::Object::Destroy(popup);
-                return;
-            }
-            popup->GetTransform().SetParent(under.Get(), false);
-            popup->GetTransform().SetLocalScale({1, 1, 1});
-            engine::Ref<engine::GameObject> self(popup);
-            if (auto* confirm = FindIn<engine::Button>(popup, "Shortage/bt_confirm"))
-                confirm->onClick.AddListener([self] {
-                    engine::Object::Destroy(self.Get());
-                    EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, UIType::coin, std::any());
-                });
-            if (auto* cancel = FindIn<engine::Button>(popup, "Shortage/bt_cancel"))
-                cancel->onClick.AddListener([self] { engine::Object::Destroy(self.Get()); });
-        });
-}
-
 }  // namespace
 
 int UserInfoUIMethod::PraiseTier(int likeCount) {
@@ -467,7 +442,7 @@ void UserInfoUIMethod::PraiseRequest() {
     if (!price || !otherUserInfo)
         return;
     if (UserData::GetInstance().Coin() < *price) {
-        ShowCoinShortage(&GetTransform());
+        UIManager::GetInstance().ShowShortageTips(&GetTransform(), false);
         return;
     }
     engine::Ref<UserInfoUIMethod> weak(this);

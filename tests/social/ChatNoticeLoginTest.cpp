@@ -35,12 +35,7 @@ TEST_F(ChatNoticeLoginTest, EveryLoginStartsTheReceiverAgain) {
     EXPECT_TRUE(WorldLineArrives("first login"));
 
     UserHelper::GetInstance().DisConnect();
-    bool open = false;
-    RequestManager::TcpConnect([&] { open = true; });
-    ASSERT_TRUE(PumpUntil([&] { return open; }));
-    bool in = false;
-    RequestManager::LoginAndUserInfo(1, "player", "t", "pf", "k", "p", [&] { in = true; });
-    ASSERT_TRUE(PumpUntil([&] { return in; }));
+    LogIn();
     EventsDispatcher::TriggerEvent(NormalEvent::LoginFinished);
     EXPECT_TRUE(WorldLineArrives("after the re-login"));
 }

@@ -446,34 +446,22 @@ TEST_F(ProfileScreenTest, PortraitChooserGridChoiceCloseAndConfirm) {
 // --- pictures for a person to look at ---
 
 TEST_F(ProfileScreenTest, PicturesOfTheProfileScreens) {
-    const std::filesystem::path out(SOCIAL_SHOTS_DIR);
-    std::filesystem::create_directories(out);
-    auto shoot = [&](const std::string& name) {
-        for (int i = 0; i < 3; ++i)
-            Frame();
-        std::string error;
-        const auto shot = engine::CaptureScreen(&error);
-        ASSERT_TRUE(shot) << error;
-        const std::string file = (out / (name + ".png")).string();
-        ASSERT_TRUE(engine::SavePng(*shot, file, &error)) << error;
-        std::printf("profile picture: %s\n", file.c_str());
-    };
     OpenUserProfile(user().Uid(), user().Icon(), user().Name().value_or(""), user().Sex(), std::nullopt);
     ASSERT_TRUE(
         PumpUntil([&] { return Screen() && Screen()->GetComponent<UserInfoUIMethod>()->ShownUid() != 0; }));
-    shoot("profile_own");
+    SavePicture("profile_own");
     Click(Screen(), std::string(kHome) + "head_bg/headImg/bt_headImg");
-    shoot("portrait_chooser");
+    SavePicture("portrait_chooser");
     UIManager::GetInstance().HideUI(UIType::userinfo);
     Frame();
     OpenUserProfile(5000000001LL, 7, "远方的星", true, std::string("rankui"));
     ASSERT_TRUE(
         PumpUntil([&] { return Screen() && Screen()->GetComponent<UserInfoUIMethod>()->ShownUid() != 0; }));
-    shoot("profile_other");
+    SavePicture("profile_other");
     Click(Screen(), "UserInfo/bt_game");
-    shoot("profile_game_tier");
+    SavePicture("profile_game_tier");
     Click(Screen(), "UserInfo/Info_bg/Info_game/bt_gameData");
-    shoot("profile_game_statistics");
+    SavePicture("profile_game_statistics");
 }
 
 }  // namespace

@@ -217,28 +217,16 @@ TEST_F(RankScreenTest, ClosingDropsTheListsAndReopeningAsksAgain) {
 }
 
 TEST_F(RankScreenTest, PicturesOfEachRankTab) {
-    const std::filesystem::path out(SOCIAL_SHOTS_DIR);
-    std::filesystem::create_directories(out);
-    auto shoot = [&](const std::string& name) {
-        for (int i = 0; i < 3; ++i)
-            Frame();
-        std::string error;
-        const auto shot = engine::CaptureScreen(&error);
-        ASSERT_TRUE(shot) << error;
-        const std::string file = (out / (name + ".png")).string();
-        ASSERT_TRUE(engine::SavePng(*shot, file, &error)) << error;
-        std::printf("rank picture: %s\n", file.c_str());
-    };
     OpenRank();
-    shoot("rank_dans");
+    SavePicture("rank_dans");
     std::size_t before = server->CountLobby("getfollowerrank");
     Tab("bt_fans");
     ASSERT_TRUE(AnsweredAfter("getfollowerrank", before, Showing(RankType::Fans, 20)));
-    shoot("rank_fans");
+    SavePicture("rank_fans");
     before = server->CountLobby("getscorerank");
     Tab("bt_scores");
     ASSERT_TRUE(AnsweredAfter("getscorerank", before, Showing(RankType::Scores, 20)));
-    shoot("rank_scores");
+    SavePicture("rank_scores");
 }
 
 // --- the rank row view, driven through its setters ---

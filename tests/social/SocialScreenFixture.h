@@ -21,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/Capture.h"
 #include "engine/render/UIOverlay.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -86,6 +87,11 @@ protected:
         UIManager::GetInstance().ClearAllUnderUseUI();
         UIManager::GetInstance().ClearAllCommonUI();
 
+        LogIn();
+    }
+
+    // Opens the lobby session and logs in as the world's player.
+    void LogIn() {
         bool open = false;
         RequestManager::TcpConnect([&] { open = true; });
         ASSERT_TRUE(PumpUntil([&] { return open; }));
@@ -93,6 +99,23 @@ protected:
         RequestManager::LoginAndUserInfo(1, "player", "t", "pf", "k", "p", [&] { in = true; });
         ASSERT_TRUE(PumpUntil([&] { return in; }));
     }
+
+#ifdef SOCIAL_SHOTS_DIR  // suites that save pictures name their folder
+    // Draws a few frames and saves what the screen shows as <name>.png in the build folder's
+    // tests/social/shots, for a person to look at.
+    void SavePicture(const std::string& name) {
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        const std::filesystem::path out(SOCIAL_SHOTS_DIR);
+        std::filesystem::create_directories(out);
+        std::string error;
+        const auto shot = engine::CaptureScreen(&error);
+        ASSERT_TRUE(shot) << error;
+        const std::string file = (out / (name + ".png")).string();
+        ASSERT_TRUE(engine::SavePng(*shot, file, &error)) << error;
+        std::printf("social picture: %s\n", file.c_str());
+    }
+#endif
 
     void TearDown() override {
         UIManager::GetInstance().ClearAllUnderUseUI();
@@ -113,10 +136,16 @@ protected:
     // A test may change the world before the server starts.
     virtual void Adjust(nlohmann::json&) {}
 
-    static NetWorkManager& net() { return NetWorkManager::GetInstance(); }
-    static UserData& user() { return UserData::GetInstance(); }
+    static NetWorkManager& net() {
+        return NetWorkManager::GetInstance();
+    }
+    static UserData& user() {
+        return UserData::GetInstance();
+    }
 
-    void Frame() { engine->Tick(1.0f / 30.0f); }
+    void Frame() {
+        engine->Tick(1.0f / 30.0f);
+    }
 
     bool PumpUntil(const std::function<bool()>& pred) {
         const auto until = std::chrono::steady_clock::now() + kWait;
@@ -145,7 +174,9 @@ protected:
     }
 
     // The open screen of the type, or none.
-    engine::GameObject* Open(UIType type) { return UIManager::GetInstance().GetUnderUI(type); }
+    engine::GameObject* Open(UIType type) {
+        return UIManager::GetInstance().GetUnderUI(type);
+    }
 
     static std::string TextAt(const engine::GameObject* root, std::string_view path) {
         engine::Transform* t = root ? root->GetTransform().Find(path) : nullptr;

@@ -314,28 +314,16 @@ TEST_F(SocialScreenTest, TheMutualSwitchShowsStoredButTheFirstListIsAllFollows) 
 }
 
 TEST_F(SocialScreenTest, PicturesOfEachSocialTab) {
-    const std::filesystem::path out(SOCIAL_SHOTS_DIR);
-    std::filesystem::create_directories(out);
-    auto shoot = [&](const std::string& name) {
-        for (int i = 0; i < 3; ++i)
-            Frame();
-        std::string error;
-        const auto shot = engine::CaptureScreen(&error);
-        ASSERT_TRUE(shot) << error;
-        const std::string file = (out / (name + ".png")).string();
-        ASSERT_TRUE(engine::SavePng(*shot, file, &error)) << error;
-        std::printf("social picture: %s\n", file.c_str());
-    };
     OpenSocial();
-    shoot("social_follows");
+    SavePicture("social_follows");
     std::size_t before = server->CountLobby("getfollower");
     Tab("Toggle_Fans")->SetIsOn(true);
     ASSERT_TRUE(AnsweredAfter("getfollower", before));
-    shoot("social_fans");
+    SavePicture("social_fans");
     before = server->CountLobby("getrival");
     Tab("Toggle_Rival")->SetIsOn(true);
     ASSERT_TRUE(AnsweredAfter("getrival", before));
-    shoot("social_rivals");
+    SavePicture("social_rivals");
     Tab("Toggle_Seek")->SetIsOn(true);
     At(Panel(), "FindFriendsUI/searchUI/search/InputField")
         ->GetComponent<engine::InputField>()
@@ -343,7 +331,7 @@ TEST_F(SocialScreenTest, PicturesOfEachSocialTab) {
     before = server->CountLobby("searchuser");
     Click(Panel(), "FindFriendsUI/searchUI/bt_find");
     ASSERT_TRUE(AnsweredAfter("searchuser", before));
-    shoot("social_find");
+    SavePicture("social_find");
 }
 
 }  // namespace
