@@ -1,6 +1,8 @@
 #include "battle/MainLoopManager.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 
 #include "battle/FightManager.h"
@@ -8,6 +10,7 @@
 #include "foundation/EventsDispatcher.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/NormalEvent.h"
+#include "net/FightRequest.h"
 
 MainLoopManager::MainLoopManager() : m_FightManager(&FightManager::GetInstance()) {
     SyncData::Instance().Init();
@@ -24,12 +27,38 @@ void MainLoopManager::Update() {
     }
     LastDir = Dir;
     Dir = engine::Input::GetAxisRaw("Horizontal");
-    // The player's controls go out here (direction, jump, attack, skill) once the own actor exists.
+    SendInput();
 
     UpdateKeyFrames();
 
     if (FightData* fight = m_FightManager->FightInfo()) {
         fight->BulletContainer().Update(static_cast<std::int32_t>(engine::Time::DeltaTime() * 1000.0f));
+    }
+}
+
+void MainLoopManager::SendInput() {
+    const bool jump = engine::Input::GetButtonDown(SkillTypeName(SkillType::Jump));
+    const bool attack = engine::Input::GetButtonDown(SkillTypeName(SkillType::Attack));
+    const bool skill = engine::Input::GetButtonDown(SkillTypeName(SkillType::Skill));
+    FightData* fight = m_FightManager->FightInfo();
+    const std::shared_ptr<EntityActor> user = fight ? fight->UserEntity : nullptr;
+    const engine::GameObject* obj = user ? user->Obj.Get() : nullptr;
+    if (obj == nullptr) {
+        return;  // no own actor in the scene: nothing is sent
+    }
+    const engine::Vector3 at = obj->GetTransform().Position();
+    const engine::Vector2 pos{at.x, at.y};
+    if (Dir != LastDir && obj->ActiveInHierarchy()) {
+        FightRequest::SendNewDir((Dir > 0.0f) - (Dir < 0.0f), pos, user->IsGround);
+    }
+    if (jump && user->CanJump()) {
+        FightRequest::SendNewJump(pos);
+    }
+    if (attack) {
+        FightRequest::SendNewAttack(pos, user->IsGround);
+    }
+    if (skill) {
+        FightRequest::UseSkillRequest(pos);
     }
 }
 

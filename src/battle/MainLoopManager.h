@@ -5,8 +5,11 @@
 // GlobalManager::TimerInterval() for the network-delay probe: each firing asks the lobby for its
 // round trip (GlobalManager::GetNetDelay) and raises "PingSet" with the delay in ms when it answers. Update()
 // runs one rendered frame of the battle:
-//   1. samples the horizontal control axis (the input requests go out once the player's own actor
-//      exists; without one nothing is sent);
+//   1. samples the controls and sends them from the place of the player's own actor: a new
+//      direction when the horizontal axis changed (any difference) and the actor's object is
+//      active, a jump when "Jump" went down and the actor can jump, an attack for every press of
+//      "Attack" (the cooldown is the button's), a skill use for "Skill"; with no own actor in the
+//      scene nothing is sent;
 //   2. the key-frame loop: one game step, FightManager::Update(50), per queued key frame, oldest
 //      first, at most kMaxKeyFramesPerFrame key frames per rendered frame. A step without a key
 //      frame runs on the driver's first frame and on the frame after one that reached the limit.
@@ -24,6 +27,12 @@
 #include "foundation/BattleService.h"
 
 class FightManager;
+
+// The virtual buttons of the on-screen controls.
+enum class SkillType : int { Jump = 0, Attack = 1, Skill = 2 };
+constexpr const char* SkillTypeName(SkillType type) {
+    return type == SkillType::Jump ? "Jump" : type == SkillType::Attack ? "Attack" : "Skill";
+}
 
 class MainLoopManager final : public IBattleLoop {
 public:
@@ -47,6 +56,7 @@ public:
     float Dir = 0.0f;
 
 private:
+    void SendInput();
     void UpdateKeyFrames();
     void OnNetDelayTimer();
 

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/Canvas.h"
@@ -180,6 +181,60 @@ TEST_F(RoomEntryTest, LeavingWithoutAGoodReplyStillReturnsAfterTheTimeOut) {
         EXPECT_FALSE(net().IsKcpConneted());
         server.ClearFaults();
     }
+}
+
+// The driver sends the player's controls from the own actor's place: a direction on every change of
+// the axis, a jump only while the actor can jump, every press of attack and of skill.
+TEST_F(RoomEntryTest, TheDriverSendsThePlayersControls) {
+    EnterAndStart();
+    EntityActor& own = *FightManager::GetInstance().FightInfo()->UserEntity;
+    own.Obj.Get()->GetTransform().SetPosition({1.5f, 2.25f, 0.0f});
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        std::function<void()> release;
+        bool ground;
+        const char* message;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"axis to the right", [] { engine::Input::SetAxis("Horizontal", 1.0f); }, [] {}, false, "newdir",
+         true},
+        {"axis back to rest", [] { engine::Input::SetAxis("Horizontal", 0.0f); }, [] {}, true, "newdir",
+         true},
+        {"jump on the ground", [] { engine::Input::PressButton("Jump"); },
+         [] { engine::Input::ReleaseButton("Jump"); }, true, "newjump", true},
+        {"jump in the air", [] { engine::Input::PressButton("Jump"); },
+         [] { engine::Input::ReleaseButton("Jump"); }, false, "newjump", false},
+        {"attack in the air", [] { engine::Input::PressButton("Attack"); },
+         [] { engine::Input::ReleaseButton("Attack"); }, false, "newattack", true},
+        {"skill", [] { engine::Input::PressButton("Skill"); }, [] { engine::Input::ReleaseButton("Skill"); },
+         true, "useitem", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        own.IsGround = c.ground;
+        const std::size_t before = server.CountBattle(c.message);
+        c.press();
+        RoomFrame();
+        c.release();
+        if (c.sent) {
+            ASSERT_TRUE(server.WaitForRequest(c.message, before + 1, kWait));
+        } else {
+            for (int i = 0; i < 10; ++i)
+                RoomFrame();
+            EXPECT_EQ(server.CountBattle(c.message), before);
+        }
+    }
+    const auto* jump =
+        dynamic_cast<const UdpSprotoType::newjump::request*>(server.LastRequest("newjump").get());
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->tag()->x(), 150);
+    EXPECT_EQ(jump->tag()->y(), 225);
+    const auto* dir = dynamic_cast<const UdpSprotoType::newdir::request*>(server.LastRequest("newdir").get());
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(dir->dir(), 0);
+    EXPECT_TRUE(dir->isground());
 }
 
 }  // namespace
