@@ -4,6 +4,7 @@
 
 #include "engine/assets/AssetBundle.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 
 #include "battle/SceneData.h"
 #include "battle/SyncData.h"
@@ -140,8 +141,27 @@ void FightManager::UpdateEnter(const platform::sproto::RecordList<UdpSprotoType:
         if (status->HasLevel()) {
             actor->SetLevel(static_cast<std::int32_t>(status->level()));
         }
-        CreatePlayer(actor, [] {
-            // Its reborn point and its buffs come here.
+        std::weak_ptr<EntityActor> made = actor;
+        CreatePlayer(actor, [made, status] {
+            const std::shared_ptr<EntityActor> joined = made.lock();
+            engine::GameObject* obj = joined ? joined->Obj.Get() : nullptr;
+            if (obj == nullptr) {
+                return;
+            }
+            if (status->HasRebornindex()) {
+                // Counted from 1; a point the map does not have leaves the actor at x and y.
+                if (const auto point = SceneData::GetInstance().RebornPoint(status->rebornindex())) {
+                    obj->GetTransform().SetPosition(engine::Vector3{point->x, point->y, 0.0f});
+                }
+            }
+            if (status->HasBuff() && status->buff()) {
+                for (const auto& buff : *status->buff()) {
+                    if (buff) {
+                        joined->GetBuffContainer().AddBuff(static_cast<std::int32_t>(buff->id()),
+                                                           buff->expiredtime());
+                    }
+                }
+            }
         });
     }
 }
