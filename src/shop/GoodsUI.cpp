@@ -360,17 +360,10 @@ void GoodsUI::OnBuy(engine::GameObject*) {
         GameConfigManager::GetInstance().GetShopDataByItemID(static_cast<std::int32_t>(ItemID));
     if (row == nullptr || m_NotForSale)
         return;
-    const UserData& user = UserData::GetInstance();
-    engine::Transform* parent = GetTransform().Parent();
     const std::int64_t price = row->Money();
-    if (row->Money_id() == 2 && user.Diamond() < price) {
-        UIManager::GetInstance().ShowShortageTips(parent, true);
+    // A fragment price is not checked: the button is enabled only when the pieces suffice.
+    if (shop::ShortOf(row->Money_id(), price, GetTransform().Parent()))
         return;
-    }
-    if (row->Money_id() == 1 && user.Coin() < price) {
-        UIManager::GetInstance().ShowShortageTips(parent, false);
-        return;
-    }
     engine::Ref<engine::GameObject> self(&GetGameObject());
     const std::int32_t moneyId = row->Money_id();
     const auto item = static_cast<std::int32_t>(ItemID);

@@ -234,16 +234,8 @@ void PropsUI::onClickPurchase() {
     const std::int64_t n = BuyNum();
     engine::Log::Info(fmt::format("\n=== onClickPurchase m_goods.itemid ==={}", m_goods->itemid()));
     const auto price = static_cast<std::int32_t>(PurchasePrice(n));
-    const UserData& user = UserData::GetInstance();
-    engine::Transform* parent = GetTransform().Parent();
-    if (m_goods->moneyid() == 1 && user.Coin() < price) {
-        UIManager::GetInstance().ShowShortageTips(parent, false);
+    if (shop::ShortOf(static_cast<std::int32_t>(m_goods->moneyid()), price, GetTransform().Parent()))
         return;
-    }
-    if (m_goods->moneyid() == 2 && user.Diamond() < price) {
-        UIManager::GetInstance().ShowShortageTips(parent, true);
-        return;
-    }
     engine::Ref<engine::GameObject> self(&GetGameObject());
     const std::shared_ptr<SprotoType::Goods> goods = m_goods;
     const auto buyNum = static_cast<std::int32_t>(n);

@@ -524,10 +524,8 @@ void ShopListView::onClickRefresh() {
         return;
     }
     const std::int64_t price = getRefreshPrice(kRefreshTimes - REFRESH_COUNT);
-    if (UserData::GetInstance().Diamond() < price) {
-        UIManager::GetInstance().ShowShortageTips(GetTransform().Parent(), true);
+    if (shop::ShortOf(2, price, GetTransform().Parent()))
         return;
-    }
     engine::Ref<engine::GameObject> me(&GetGameObject());
     RequestManager::GetFlashSale(true, [me](std::int32_t n) {
         auto* view = me ? me->GetComponent<ShopListView>() : nullptr;

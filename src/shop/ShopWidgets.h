@@ -19,7 +19,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
+#include "data/UserData.h"
 #include "foundation/LoadManager.h"
+#include "ui/UIManager.h"
 
 namespace shop {
 
@@ -76,6 +78,16 @@ inline void Grow(engine::Transform* t, engine::Vector3 from, engine::Vector3 to,
         return;
     t->SetLocalScale(from);
     engine::Tweens::Scale(*t, to, seconds).SetEase(engine::Ease::OutBack).SetLink(&t->GetGameObject());
+}
+
+// True when the player holds less than price of currency 1 (coins) or 2 (diamonds); the shortage
+// popup for that currency then opens under parent. Other currencies are never short here.
+inline bool ShortOf(std::int32_t currency, std::int64_t price, engine::Transform* parent) {
+    const UserData& user = UserData::GetInstance();
+    const bool isShort = (currency == 1 && user.Coin() < price) || (currency == 2 && user.Diamond() < price);
+    if (isShort)
+        UIManager::GetInstance().ShowShortageTips(parent, currency == 2);
+    return isShort;
 }
 
 }  // namespace shop

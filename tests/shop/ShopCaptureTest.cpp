@@ -59,21 +59,12 @@ protected:
     }
 };
 
-std::shared_ptr<SprotoType::Goods> Good(std::int64_t item, std::int64_t num, std::int64_t moneyid,
-                                        std::int64_t money) {
-    auto g = std::make_shared<SprotoType::Goods>();
-    g->SetItemid(item);
-    g->SetNum(num);
-    g->SetMoneyid(moneyid);
-    g->SetMoney(money);
-    return g;
-}
-
 TEST_F(ShopCaptureTest, TheShopsTabsAndPopupsAreDrawnAndSaved) {
     shoptest::SetBag({{1, 12800}, {2, 366}, {801, 12}, {702, 1}, {619, 1}, {806, 30}});
     auto goods = std::make_shared<UserData::GoodsRecordList>();
-    for (auto g : {Good(731, 3, 2, 20), Good(812, 3, 1, 80), Good(730, 0, 1, 100), Good(806, 2, 2, 5),
-                   Good(801, 3, 1, 50), Good(732, 1, 2, 60)})
+    for (auto g :
+         {shoptest::Good(731, 3, 2, 20), shoptest::Good(812, 3, 1, 80), shoptest::Good(730, 0, 1, 100),
+          shoptest::Good(806, 2, 2, 5), shoptest::Good(801, 3, 1, 50), shoptest::Good(732, 1, 2, 60)})
         goods->push_back(g);
     UserData::GetInstance().SetGoodsList(goods);
 

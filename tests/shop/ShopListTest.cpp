@@ -24,16 +24,6 @@
 
 namespace {
 
-std::shared_ptr<SprotoType::Goods> Good(std::int64_t item, std::int64_t num, std::int64_t moneyid,
-                                        std::int64_t money) {
-    auto g = std::make_shared<SprotoType::Goods>();
-    g->SetItemid(item);
-    g->SetNum(num);
-    g->SetMoneyid(moneyid);
-    g->SetMoney(money);
-    return g;
-}
-
 std::int64_t UtcMs(int y, int mo, int d, int h, int mi, int s) {
     std::tm t{};
     t.tm_year = y - 1900;
@@ -224,7 +214,8 @@ TEST_F(ShopListTest, FlashSaleTilesAndRefills) {
     engine::GameObject* shopUI = OpenShop();
     ShopListView* list = List(shopUI);
     auto goods = std::make_shared<UserData::GoodsRecordList>();
-    for (auto g : {Good(731, 3, 2, 20), Good(812, 2, 1, 80), Good(730, 0, 1, 100), Good(806, 4, 2, 5)})
+    for (auto g : {shoptest::Good(731, 3, 2, 20), shoptest::Good(812, 2, 1, 80),
+                   shoptest::Good(730, 0, 1, 100), shoptest::Good(806, 4, 2, 5)})
         goods->push_back(g);
     UserData::GetInstance().SetGoodsList(goods);
     list->UpdateNewSale();
@@ -258,7 +249,8 @@ TEST_F(ShopListTest, LateTilesOfAnEarlierFillAreDropped) {
     engine::GameObject* shopUI = OpenShop();
     ShopListView* list = List(shopUI);
     auto goods = std::make_shared<UserData::GoodsRecordList>();
-    for (auto g : {Good(731, 3, 2, 20), Good(812, 2, 1, 80), Good(730, 1, 1, 100)})
+    for (auto g :
+         {shoptest::Good(731, 3, 2, 20), shoptest::Good(812, 2, 1, 80), shoptest::Good(730, 1, 1, 100)})
         goods->push_back(g);
     UserData::GetInstance().SetGoodsList(goods);
     m_Loader.Synchronous = false;
@@ -367,8 +359,8 @@ TEST_F(ShopListTest, PurchasePopupQuantityAndPriceTexts) {
     engine::GameObject* shopUI = OpenShop();
     ShopListView* list = List(shopUI);
     auto goods = std::make_shared<UserData::GoodsRecordList>();
-    goods->push_back(Good(801, 3, 1, 100));
-    goods->push_back(Good(731, 1, 2, 20));
+    goods->push_back(shoptest::Good(801, 3, 1, 100));
+    goods->push_back(shoptest::Good(731, 1, 2, 20));
     UserData::GetInstance().SetGoodsList(goods);
     shoptest::SetBag({{801, 12}});
     list->UpdateNewSale();
@@ -425,7 +417,7 @@ TEST_F(ShopListTest, PurchaseWithTooLittleCurrencyOpensTheShortagePopup) {
     engine::GameObject* popup = Make("propsUI");
     popup->GetTransform().SetParent(panel, false);
     auto* ui = popup->AddComponent<PropsUI>();
-    ui->onSetData(0, Good(731, 2, 2, 20), "银斧头", "", "", false);
+    ui->onSetData(0, shoptest::Good(731, 2, 2, 20), "银斧头", "", "", false);
     Tick();
     shoptest::SetBag({{2, 29}});  // the first of 2 units costs 30
     ui->onClickPurchase();

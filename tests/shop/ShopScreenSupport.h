@@ -17,6 +17,22 @@
 #include "shop/ShopWidgets.h"
 #include "ui/ScreenTestSupport.h"
 
+// Every template of assets/Prefabs/UI/Shop (not its subfolders) into the loader, by resource path.
+inline void LoadShopTemplates(HeldLoader& loader) {
+    const std::filesystem::path dir = std::filesystem::path(CLIENT_ASSETS_DIR) / "Prefabs/UI/Shop";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".prefab")
+            continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        auto node = engine::ParseTemplateText(text.str(), &error);
+        ASSERT_TRUE(node) << entry.path() << ": " << error;
+        loader.Templates["Prefabs/UI/Shop/" + entry.path().filename().string()] = *node;
+    }
+}
+
 class ShopScreenTest : public ScreenTest {
 protected:
     void SetUp() override {
@@ -25,18 +41,7 @@ protected:
         InstallShopServices();
         InstallFileUtilsLookups();
         m_Loader.Synchronous = true;
-        const std::filesystem::path dir = std::filesystem::path(CLIENT_ASSETS_DIR) / "Prefabs/UI/Shop";
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() != ".prefab")
-                continue;
-            std::ifstream file(entry.path());
-            std::stringstream text;
-            text << file.rdbuf();
-            std::string error;
-            auto node = engine::ParseTemplateText(text.str(), &error);
-            ASSERT_TRUE(node) << entry.path() << ": " << error;
-            m_Loader.Templates["Prefabs/UI/Shop/" + entry.path().filename().string()] = *node;
-        }
+        LoadShopTemplates(m_Loader);
         shoptest::SetBag({{1, 0}, {2, 0}});
     }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShopScreenSupport.h"
 #include "ShopTestSupport.h"
 #include "WorldShop.h"
 #include "data/FileUtilsLookups.h"
@@ -33,18 +34,7 @@ protected:
         InstallShopServices();
         InstallFileUtilsLookups();
         GlobalManager::TimerInterval().Clear();
-        const std::filesystem::path folder = std::filesystem::path(CLIENT_ASSETS_DIR) / "Prefabs/UI/Shop";
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() != ".prefab")
-                continue;
-            std::ifstream file(entry.path());
-            std::stringstream text;
-            text << file.rdbuf();
-            std::string error;
-            auto node = engine::ParseTemplateText(text.str(), &error);
-            ASSERT_TRUE(node) << error;
-            loader.Templates["Prefabs/UI/Shop/" + entry.path().filename().string()] = *node;
-        }
+        LoadShopTemplates(loader);
     }
     void TearDown() override {
         GlobalManager::TimerInterval().Clear();

@@ -49,4 +49,15 @@ inline std::vector<Entry> Bag() {
     return out;
 }
 
+// One flash-sale good.
+inline std::shared_ptr<SprotoType::Goods> Good(std::int64_t item, std::int64_t num, std::int64_t moneyid,
+                                               std::int64_t money) {
+    auto g = std::make_shared<SprotoType::Goods>();
+    g->SetItemid(item);
+    g->SetNum(num);
+    g->SetMoneyid(moneyid);
+    g->SetMoney(money);
+    return g;
+}
+
 }  // namespace shoptest
