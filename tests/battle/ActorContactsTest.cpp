@@ -252,4 +252,20 @@ TEST_F(ActorContacts, TheTriggerChildsEventsGoToItsOwnComponentOnly) {
     actor->Clear();
 }
 
+// InvincibleController: its collider and the actor's ignore each other for the first half second.
+TEST_F(ActorContacts, AnInvincibleColliderIgnoresItsActorForHalfASecond) {
+    auto actor = Actor({-14.0f, 0.0f});
+    engine::BoxCollider2D* shield = Static("shield", "Trap", {-14.0f, 0.6f}, {1.0f, 1.0f}, true);
+    auto* invincible = shield->GetGameObject().AddComponent<InvincibleController>();
+    invincible->Actor = actor;
+    auto* body = actor->Obj.Get()->GetComponent<engine::BoxCollider2D>();
+    Step(1);
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(*shield, *body));
+    Step(20);  // 0.42 s
+    EXPECT_TRUE(engine::Physics2D::GetIgnoreCollision(*shield, *body));
+    Step(6);  // past 0.5 s
+    EXPECT_FALSE(engine::Physics2D::GetIgnoreCollision(*shield, *body));
+    actor->Clear();
+}
+
 }  // namespace
