@@ -22,7 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRegistration.h"
 
-#include "ClientFixture.h"
+#include "BattleRoomFixture.h"
 #include "TempDir.h"
 #include "battle/FightManager.h"
 #include "battle/SceneData.h"
@@ -43,8 +43,6 @@
 
 namespace {
 
-constexpr auto kPace = std::chrono::milliseconds(12);
-
 // Content of other screens and of the actors that the repository does not carry yet: its absence is
 // logged while the lobby and the room load. Anything else logged as an error fails the test.
 bool NotShippedYet(const std::string& line) {
@@ -57,21 +55,13 @@ bool NotShippedYet(const std::string& line) {
     return false;
 }
 
-class FreeModeTest : public ClientFixture {
+class FreeModeTest : public BattleRoomFixture {
 protected:
     void SetUp() override {
-        ClientFixture::SetUp();
-        engine::RegisterUIComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterAnimComponents();
+        BattleRoomFixture::SetUp();
         int decoded = 0;
         DecodeCompiledTables(GameConfigManager::GetInstance(), decoded);  // as the start-up loads them
         GameConfigManager::GetInstance().SetTextLoader(nullptr);
-        engine::Screen::SetSize(1280, 720);
-        engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
-        ASSERT_NE(GlobalManager::GetUICanvas(), nullptr);  // found before the lobby scene brings its own
-        engine::Object::DontDestroyOnLoad(&pump->GetGameObject());
         engine::Application::SetPersistentDataPath(data.Path().string());
         AssetsPath::Instance().Reset();
         ResourceManager::Reset();
@@ -104,29 +94,9 @@ protected:
         ResourceManager::Reset();
         AssetsPath::Instance().Reset();
         engine::Application::ResetForTests();
-        ClientFixture::TearDown();
+        BattleRoomFixture::TearDown();
     }
 
-    // One rendered frame, paced so that replies over the loopback come within a few frames. Until
-    // the actor's own creation exists, the player's actor gets a bare scene object here.
-    void RoomFrame() {
-        Frame();
-        FightData* info = FightManager::GetInstance().FightInfo();
-        if (info && info->UserEntity && !info->UserEntity->Obj.Get()) {
-            engine::GameObject* obj = engine::GameObject::Create("player");
-            obj->SetActive(false);
-            info->UserEntity->Obj = obj;
-        }
-        std::this_thread::sleep_for(kPace);
-    }
-    bool RoomUntil(const std::function<bool()>& pred, int maxFrames = 3000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            RoomFrame();
-            if (pred())
-                return true;
-        }
-        return pred();
-    }
     engine::GameObject* MainScreen() { return UIManager::GetInstance().GetUnderUI(UIType::main); }
 
     testsupport::TempDir data;

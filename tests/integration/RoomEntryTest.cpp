@@ -17,7 +17,7 @@
 #include "engine/ui/UIRegistration.h"
 
 #include "BattleContent.h"
-#include "ClientFixture.h"
+#include "BattleRoomFixture.h"
 #include "battle/FightManager.h"
 #include "battle/LoadFightRoom.h"
 #include "battle/LoadingController.h"
@@ -30,21 +30,12 @@
 namespace {
 
 constexpr std::int64_t kPlayer = 10001;  // the loopback world's player
-// Wall time between rendered frames: a reply over the loopback (the socket thread passes every
-// 20 ms) comes within a few frames, as on a fast network.
-constexpr auto kPace = std::chrono::milliseconds(12);
 
-class RoomEntryTest : public ClientFixture {
+class RoomEntryTest : public BattleRoomFixture {
 protected:
     void SetUp() override {
-        ClientFixture::SetUp();
-        engine::RegisterUIComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterAnimComponents();  // the actor template's skeleton and animator
-        engine::Screen::SetSize(1280, 720);
-        engine::Canvas::CreateRootCanvas("Canvas", {1280.0f, 720.0f}, 0.0f);
-        engine::Object::DontDestroyOnLoad(&pump->GetGameObject());  // as the start-up keeps it
+        BattleRoomFixture::SetUp();
+        standInOwnObject = true;
         LoadManager::SetLoadAsset(&loader);
         UserData::GetInstance().SetUid(kPlayer);
         logHook = engine::Log::AddMessageHook([this](engine::LogLevel level, std::string_view line) {
@@ -60,29 +51,9 @@ protected:
         GlobalManager::DestroyMainLoop();
         FightManager::GetInstance().LeaveRoom();
         LoadManager::SetLoadAsset(nullptr);
-        ClientFixture::TearDown();
+        BattleRoomFixture::TearDown();
     }
 
-    // One rendered frame; the player's own actor gets a scene object as soon as the enter reply made
-    // the actor (the actor's own creation stands in here).
-    void RoomFrame() {
-        Frame();
-        FightData* info = FightManager::GetInstance().FightInfo();
-        if (info && info->UserEntity && !info->UserEntity->Obj.Get()) {
-            engine::GameObject* obj = engine::GameObject::Create("player");
-            obj->SetActive(false);
-            info->UserEntity->Obj = obj;
-        }
-    }
-    bool RoomUntil(const std::function<bool()>& pred, int maxFrames = 2000) {
-        for (int i = 0; i < maxFrames; ++i) {
-            RoomFrame();
-            if (pred())
-                return true;
-            std::this_thread::sleep_for(kPace);
-        }
-        return pred();
-    }
     // Enters a free-mode room and runs it until the battle has started.
     void EnterAndStart() {
         std::weak_ptr<LoadFightRoom> room = LoadFightRoom::Enter(GameType::FreeMode);
