@@ -6,7 +6,11 @@
 
 #include "foundation/EventsDispatcher.h"
 #include "foundation/NormalEvent.h"
+#include "ui/GuideUIMethod.h"
 #include "ui/NotificationController.h"
+#include "ui/ObtainController.h"
+#include "ui/SettingUIMethod.h"
+#include "ui/ShareUI.h"
 #include "ui/ShortageUIMethod.h"
 #include "ui/UIManager.h"
 
@@ -87,4 +91,21 @@ void RegisterDialogComponents() {
     registry.Register<BusyingUI>("BusyingUI");
     registry.Register<NotificationController>("NotificationController");
     registry.Register<ShortageUIMethod>("ShortageUIMethod").Field("isDiamond", &ShortageUIMethod::isDiamond);
+    registry.Register<ObtainedUIMethod>("ObtainedUIMethod");
+    registry.Register<SettingUIMethod>("SettingUIMethod")
+        .Field("isMusic", &SettingUIMethod::isMusic)
+        .Field("isSounds", &SettingUIMethod::isSounds)
+        .Method("onGuide", &SettingUIMethod::onGuide)
+        .Method("onClose", &SettingUIMethod::onClose)
+        .Method("onLogout", &SettingUIMethod::onLogout)
+        .Method("onOperate", &SettingUIMethod::onOperate)
+        .Method("onBindPhone", &SettingUIMethod::onBindPhone)
+        .Method("onAbout", &SettingUIMethod::onAbout);
+    registry.Register<GuideUIMethod>("GuideUIMethod");
+    // The host calls the share screen back by name: ShareSuccess is the one method it reaches.
+    registry.Register<ShareUI>("ShareUI")
+        .Field("m_Slider", &ShareUI::m_Slider)
+        .Method("ShareSuccess", static_cast<void (ShareUI::*)(const std::string&)>(&ShareUI::ShareSuccess));
+    registry.Register<ShareTipsUI>("ShareTipsUI");
+    registry.Register<DescriptionMethod>("DescriptionMethod");
 }

@@ -90,5 +90,7 @@ private:
     engine::Routine SafetyClose();
 };
 
-// Registers the four types for templates (idempotent). Main thread, at start-up.
+// Registers the dialogs' types and those of the small lobby screens (ticker, shortage, settings,
+// guide, share, share rules, description, obtained) for templates (idempotent). Main thread, at
+// start-up.
 void RegisterDialogComponents();

@@ -27,6 +27,7 @@
 #include "foundation/NormalEvent.h"
 #include "ui/BarPlacement.h"
 #include "ui/Dialogs.h"
+#include "ui/NoticeController.h"
 #include "ui/NotificationController.h"
 #include "ui/ObtainController.h"
 #include "ui/ShortageUIMethod.h"
@@ -514,7 +515,8 @@ void UIManager::ShowRankUI() {
 }
 
 void UIManager::ShowNoticeUI() {
-    OpenScreen(UIType::notice, true);
+    OpenScreen(UIType::notice, true,
+               [](engine::GameObject* screen) { screen->AddComponent<NoticeController>(); });
 }
 
 void UIManager::ShowUserInfoUI(std::optional<std::string> entryUI, std::function<void()> action) {

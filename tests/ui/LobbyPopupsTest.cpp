@@ -1,5 +1,5 @@
-// The small lobby popups over our own templates (assets/Prefabs/UI): the notification ticker and
-// the currency-shortage popup.
+// The small lobby popups over our own templates (assets/Prefabs/UI): the notification ticker, the
+// currency-shortage popup and the items-obtained popup (over the design tables).
 #include <any>
 #include <string>
 #include <vector>
@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
+#include "LobbyScreenSupport.h"
 #include "ScreenTestSupport.h"
 #include "foundation/EventsDispatcher.h"
+#include "foundation/FileUtils.h"
 #include "foundation/GlobalData.h"
 #include "foundation/NormalEvent.h"
+#include "net/protocol/SprotoType.h"
 #include "ui/Dialogs.h"
 #include "ui/NotificationController.h"
+#include "ui/ObtainController.h"
 #include "ui/ShortageUIMethod.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
@@ -132,6 +139,92 @@ TEST_F(LobbyPopupsTest, TheShortagePopupOpensTheTopUpTabOfItsCurrencyOrOnlyClose
         EXPECT_EQ(opened, c.opened);
         EventsDispatcher::RemoveEventListener(NormalEvent::ShowUI, listener);
     }
+}
+
+UIManager::ItemList Items(const std::vector<std::pair<std::int64_t, std::int64_t>>& entries) {
+    auto list = std::make_shared<std::vector<std::shared_ptr<SprotoType::Item>>>();
+    for (const auto& [id, num] : entries) {
+        auto item = std::make_shared<SprotoType::Item>();
+        item->SetId(id);
+        item->SetNum(num);
+        list->push_back(item);
+    }
+    return list;
+}
+
+TEST_F(LobbyPopupsTest, TheObtainPopupScrollsFromSixItemsOnAndSizesTheIconsOfItems630To634) {
+    LobbyScreenTest::DecodeTables();  // the item rows
+    // The skins' picture names (the skin list's own file is not read here).
+    FileUtils::SetRowNames(
+        {[](std::int32_t id) -> std::optional<std::string> { return "skin" + std::to_string(id); }, nullptr,
+         nullptr});
+    for (std::int32_t id : {629, 632}) {
+        const auto path = FileUtils::GetItemTexturePath(6, id);
+        ASSERT_TRUE(path && !path->empty()) << id;
+        m_Loader.Assets[*path] =
+            std::make_shared<engine::Sprite>(*path, 2, 2, std::vector<std::uint8_t>(16, 255));
+    }
+    struct Case {
+        std::vector<std::pair<std::int64_t, std::int64_t>> items;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{{{1, 12}, {2, 3}, {632, 1}, {629, 1}, {635, 1}}, false},
+                          Case{{{1, 12}, {2, 3}, {632, 1}, {629, 1}, {635, 1}, {1, 5}}, true}}) {
+        SCOPED_TRACE(c.items.size());
+        ui.ShowObtain(Items(c.items));
+        engine::GameObject* popup = ui.GetUnderUI(UIType::obtain);
+        ASSERT_NE(popup, nullptr);
+        engine::Transform* row = popup->GetTransform().Find("obtained/Scroll View/Viewport/Content");
+        ASSERT_NE(row, nullptr);
+        auto* scroll = popup->GetTransform()
+                           .Find("obtained/Scroll View")
+                           ->GetGameObject()
+                           .GetComponent<engine::ScrollRect>();
+        EXPECT_EQ(scroll->Enabled(), c.scrolls);
+        auto* grid = row->GetGameObject().GetComponent<engine::GridLayoutGroup>();
+        EXPECT_EQ(grid->ChildAlignment(),
+                  c.scrolls ? engine::TextAnchor::MiddleLeft : engine::TextAnchor::MiddleCenter);
+        auto* fitter = row->GetGameObject().GetComponent<engine::ContentSizeFitter>();
+        EXPECT_EQ(
+            fitter != nullptr && fitter->HorizontalFit() == engine::ContentSizeFitter::FitMode::PreferredSize,
+            c.scrolls);
+        ASSERT_EQ(row->ChildCount(), c.items.size()) << "one cell per item, in order";
+        const auto cell = [&](std::size_t i) { return &row->GetChild(i)->GetGameObject(); };
+        EXPECT_EQ(cell(0)->GetComponentInChildren<engine::Text>()->GetText(), "x12");
+        EXPECT_EQ(cell(0)->GetTransform().LocalScale(), (engine::Vector3{1, 1, 0}));
+        const auto icon = [&](std::size_t i) {
+            return engine::GetRectTransform(*cell(i)->GetTransform().Find("Image"));
+        };
+        EXPECT_EQ(icon(2)->SizeDelta(), (engine::Vector2{95, 115})) << "item 632";
+        EXPECT_EQ(icon(2)->LocalPosition(), (engine::Vector3{-1, 8, 0}));
+        EXPECT_EQ(icon(3)->SizeDelta(), (engine::Vector2{72, 72})) << "item 629 keeps the template's size";
+        EXPECT_EQ(icon(4)->SizeDelta(), (engine::Vector2{72, 72})) << "item 635 keeps the template's size";
+        EXPECT_TRUE(cell(3)
+                        ->GetTransform()
+                        .Find("Image")
+                        ->GetGameObject()
+                        .GetComponent<engine::Image>()
+                        ->OverrideSprite());
+        ui.HideUI(UIType::obtain);
+        Tick();
+    }
+    FileUtils::SetRowNames({});
+}
+
+TEST_F(LobbyPopupsTest, AnEmptyObtainPopupStillRunsItsEndActionWhenTappedAway) {
+    int ended = 0;
+    ui.ShowObtain(Items({}), [&ended] { ++ended; });
+    engine::GameObject* popup = ui.GetUnderUI(UIType::obtain);
+    ASSERT_NE(popup, nullptr);
+    Tick();  // the tap is bound when it starts
+    engine::GameObject& background = popup->GetTransform().Find("obtained_bg")->GetGameObject();
+    UIEventTrigger* trigger = background.GetComponent<UIEventTrigger>();
+    ASSERT_NE(trigger, nullptr);
+    trigger->onClick.Invoke(&background);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(ui.GetUnderUI(UIType::obtain), nullptr) << "closed through the screen manager";
+    Tick();
+    EXPECT_EQ(ended, 1) << "once";
 }
 
 }  // namespace

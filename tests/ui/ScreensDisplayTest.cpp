@@ -22,10 +22,13 @@
 #include "engine/render/SdlRenderDevice.h"
 #include "engine/render/UIOverlay.h"
 
-#include "ScreenTestSupport.h"
+#include "LobbyScreenSupport.h"
+#include "data/UserData.h"
 #include "foundation/GlobalData.h"
+#include "net/protocol/SprotoType.h"
 #include "support/VirtualDisplay.h"
 #include "ui/Dialogs.h"
+#include "ui/NoticeController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UIManager.h"
 
@@ -38,9 +41,8 @@ struct Shot {
     float step = 1.0f / 30.0f;  // seconds of each frame
 };
 
-class ScreensDisplayTest : public ScreenTest {
+class ScreensDisplayTest : public LobbyScreenTest {
 protected:
-    UIManager& ui = UIManager::GetInstance();
     std::unique_ptr<testsupport::VirtualDisplay> m_Display;
     std::unique_ptr<engine::RenderSystem> m_Render;
 
@@ -50,15 +52,10 @@ protected:
             GTEST_SKIP() << "no virtual display: " << m_Display->Error();
         ::setenv("DISPLAY", m_Display->Display().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ScreenTest::SetUp();
+        LobbyScreenTest::SetUp();
         engine::InstallUI();
-        InstallScreenServices();
-        ui.ClearAllCommonUI();
-        ui.ClearAllUnderUseUI();
         while (ui.BusyCount() > 0)
             ui.ShowBusyingUI(false);
-        m_Loader.Synchronous = true;
-        m_Loader.AssetsDir = CLIENT_ASSETS_DIR;
         std::string error;
         engine::WindowOptions options;
         options.title = "screens";
@@ -73,7 +70,7 @@ protected:
             Tick();
             m_Render.reset();
             engine::UninstallUI();
-            ScreenTest::TearDown();
+            LobbyScreenTest::TearDown();
         }
         m_Display.reset();
     }
@@ -86,7 +83,8 @@ protected:
         for (const Shot& shot : shots) {
             SCOPED_TRACE(shot.name);
             shot.open();
-            Tick(shot.frames, shot.step);
+            for (int i = 0; i < shot.frames; ++i)
+                m_Engine->Tick(shot.step);
             m_Render->RequestReadBack();
             Tick();
             const auto picture = m_Render->TakeReadBack();
@@ -136,6 +134,51 @@ TEST_F(ScreensDisplayTest, EachSharedDialogIsDrawnInAWindowAndSaved) {
          80, 0.1f},
         {"shortage", [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), true); }, 12},
     });
+}
+
+TEST_F(ScreensDisplayTest, EachLobbyScreenIsDrawnInAWindowAndSaved) {
+    DecodeTables();
+    UserData& user = UserData::GetInstance();
+    user.SetName(std::string("阿黄"));
+    user.SetIcon(1);
+    user.SetRank(3);
+    user.SetRankstar(2);
+    user.SetSkinId(613);
+    user.SetBulletId(702);
+    user.SetShareRecvNum(10);
+    user.SetShareCurRecvNum(30);
+    user.SetIsFirstLogin(false);
+    // Inside the notices' period, so the notice screen shows its first image.
+    NoticeController::Clock = [] { return std::int64_t{1519833600000}; };  // 2018-02-28 16:00 UTC
+    const auto items = [] {
+        auto list = std::make_shared<std::vector<std::shared_ptr<SprotoType::Item>>>();
+        for (const auto& [id, num] : {std::pair{1, 1200}, std::pair{2, 12}, std::pair{632, 1}}) {
+            auto item = std::make_shared<SprotoType::Item>();
+            item->SetId(id);
+            item->SetNum(num);
+            list->push_back(item);
+        }
+        return list;
+    };
+    const auto nickname = [&] {
+        ui.LoadingLoginUI(nullptr);
+        if (engine::GameObject* panel = At(ui.GetUnderUI(UIType::login), "NickNameUI"))
+            panel->SetActive(true);
+    };
+    TakeShots({
+        {"login", [&] { ui.LoadingLoginUI(nullptr); }},
+        {"nickname", nickname},
+        {"main", [&] { ui.ShowMainUI(nullptr); }, 6},
+        {"notice", [&] { ui.ShowNoticeUI(); }, 20},
+        {"settings", [&] { ui.ShowSettingUI(); }, 12},
+        {"guide", [&] { ui.ShowGuides(); }, 15},
+        {"share", [&] { ui.ShowShare(); }},
+        {"sharetips", [&] { ui.ShowShareTips(); }},
+        {"description", [&] { ui.ShowDescription(); }, 6},
+        {"obtain", [&] { ui.ShowObtain(items()); }, 12},
+        {"shortage", [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), false); }, 12},
+    });
+    NoticeController::Clock = nullptr;
 }
 
 }  // namespace

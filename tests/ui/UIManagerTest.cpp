@@ -28,6 +28,7 @@
 #include "foundation/NormalEvent.h"
 #include "foundation/ScreenService.h"
 #include "net/protocol/SprotoType.h"
+#include "ui/NoticeController.h"
 #include "ui/ObtainController.h"
 #include "ui/ScreenServices.h"
 #include "ui/UIManager.h"
@@ -43,6 +44,13 @@ protected:
         ui.ClearAllCommonUI();
         ui.ClearAllUnderUseUI();
         ui.SetCurrentUI(UIType::tips);
+        // The notice screen stays open on its first image here (its own paging has tests of its own).
+        NoticeController::Clock = [] { return std::int64_t{1519833600000}; };
+        m_Loader.HoldAssets = true;
+    }
+    void TearDown() override {
+        NoticeController::Clock = nullptr;
+        ScreenTest::TearDown();
     }
 
     // The open screens: key -> object name.

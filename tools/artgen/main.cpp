@@ -428,6 +428,78 @@ bool Activity(const std::string& dir) {
     return ok;
 }
 
+// The notice posters (ui/notice/1..5) and the guide's dots and next-page pictures
+// (ui/new_guidelines/).
+bool Notice(const std::string& dir, int n) {
+    Canvas c(680, 340);
+    const float h = std::fmod(0.55f + n * 0.19f, 1.0f);
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 340, 170, 338, 168, 18); },
+            [h](float x, float y) {
+                return Mix(Hue(h, 0.55f, 0.95f), Hue(h, 0.8f, 0.45f), (x * 0.3f + y) / 440);
+            });
+    for (int i = 0; i < 6; ++i) {
+        const float cx = 90.0f + i * 100.0f, cy = 250.0f - (i % 2) * 60.0f, r = 26.0f + (i * 7 % 20);
+        c.Paint([cx, cy, r](float x, float y) { return Circle(x, y, cx, cy, r); },
+                [h, i](float, float) { return Hue(std::fmod(h + 0.1f * i, 1.0f), 0.35f, 1.0f); });
+    }
+    c.Paint([](float x, float y) { return RoundedBox(x, y, 340, 90, 240, 40, 14); },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.85f};
+            });
+    for (int i = 0; i < n; ++i)
+        c.Paint([i, n](float x, float y) { return Circle(x, y, 340 + (i - (n - 1) / 2.0f) * 44, 90, 14); },
+                [h](float, float) { return Hue(h, 0.8f, 0.6f); });
+    return c.Save(dir + "/ui/notice/" + std::to_string(n) + ".png");
+}
+
+bool Guidelines(const std::string& dir) {
+    bool ok = true;
+    for (const bool on : {true, false}) {
+        Canvas c(20, 20);
+        c.Paint([](float x, float y) { return Circle(x, y, 10, 10, 9); },
+                [on](float, float) {
+                    return on ? Rgba{1, 0.8f, 0.25f, 1} : Rgba{0.55f, 0.58f, 0.65f, 1};
+                });
+        ok = ok && c.Save(dir + "/ui/new_guidelines/" + (on ? "guidelines-on" : "guidelines-0ff") + ".png");
+    }
+    for (const bool last : {false, true}) {
+        Canvas c(180, 60);
+        FramedBox(c, 180, 60, 14, 3, {0.45f, 0.25f, 0.05f, 1},
+                  last ? Rgba{0.5f, 0.95f, 0.5f, 1} : Rgba{1, 0.85f, 0.35f, 1},
+                  last ? Rgba{0.2f, 0.6f, 0.25f, 1} : Rgba{0.9f, 0.55f, 0.1f, 1});
+        if (last)
+            c.Paint(
+                [](float x, float y) {
+                    return std::max(std::abs(x - 90) + std::abs(y - 30) * 0.6f - 14, x - 100);
+                },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        else
+            for (float ax : {80.0f, 100.0f})
+                c.Paint(
+                    [ax](float x, float y) {
+                        return std::max(std::abs(y - 30) + (ax - x) * 0.9f - 12, x - ax - 8);
+                    },
+                    [](float, float) {
+                        return Rgba{1, 1, 1, 1};
+                    });
+        ok = ok && c.Save(dir + "/ui/new_guidelines/" + (last ? "start" : "xiayiye") + ".png");
+    }
+    return ok;
+}
+
+bool Popups(const std::string& dir) {
+    for (const char* sub : {"/ui/notice", "/ui/new_guidelines"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir + sub, ec);
+    }
+    bool ok = Guidelines(dir);
+    for (int n = 1; n <= 5; ++n)
+        ok = ok && Notice(dir, n);
+    return ok;
+}
+
 }  // namespace
 
 // A skin's figure: a round body of the skin's colour with two eyes (a flare: a ring of light).
@@ -527,7 +599,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok =
-        Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) && Shop(dir);
+    const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) &&
+                    Shop(dir) && Popups(dir);
     return ok ? 0 : 1;
 }
