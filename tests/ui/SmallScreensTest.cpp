@@ -1,6 +1,7 @@
 // The notice, settings and guide screens over our own templates (assets/Prefabs/UI) and a loader
 // whose completions the test releases: the notice period and paging, the settings switches, sounds,
 // logout per channel and language, and the guide's pages.
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@
 #include "data/DataServices.h"
 #include "data/StorageData.h"
 #include "data/UserData.h"
+#include "foundation/EventsDispatcher.h"
+#include "foundation/NormalEvent.h"
 #include "foundation/PlatformUtils.h"
 #include "foundation/SoundManager.h"
 #include "support/TempDir.h"
@@ -359,6 +362,31 @@ TEST_F(SmallScreensTest, TheGuidePagesOnAndBackAndItsLastPageEndsTheFirstLogin) 
     EXPECT_FALSE(UserData::GetInstance().isFirstLogin());
     EXPECT_EQ(ui.GetUnderUI(UIType::guide), nullptr);
     EXPECT_EQ(m_Sounds, std::vector<std::string>(5, "sound press"));
+}
+
+// --- description and share rules ---
+
+TEST_F(SmallScreensTest, TheDescriptionAndTheShareRulesCloseOnTheirButton) {
+    struct Case {
+        UIType type;
+        const char* button;
+        std::vector<std::string> sounds;  // played by the handler itself
+    };
+    for (const Case& c : {Case{UIType::desciption, "uibg/bt_close", {"sound press"}},
+                          Case{UIType::sharetips, "tips/confirm", {}}}) {
+        SCOPED_TRACE(c.button);
+        EventsDispatcher::TriggerEvent(NormalEvent::ShowUI, c.type, std::any());
+        engine::GameObject* screen = ui.GetUnderUI(c.type);
+        ASSERT_NE(screen, nullptr);
+        Tick();
+        m_Sounds.clear();
+        if (auto* trigger = At(screen, c.button)->GetComponent<UIEventTrigger>())
+            EXPECT_TRUE(trigger->IsPlaySound()) << "the trigger clicks";
+        Click(At(screen, c.button));
+        EXPECT_EQ(ui.GetUnderUI(c.type), nullptr);
+        EXPECT_EQ(m_Sounds, c.sounds);
+        Tick();
+    }
 }
 
 }  // namespace
