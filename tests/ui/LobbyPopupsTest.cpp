@@ -227,4 +227,22 @@ TEST_F(LobbyPopupsTest, AnEmptyObtainPopupStillRunsItsEndActionWhenTappedAway) {
     EXPECT_EQ(ended, 1) << "once";
 }
 
+TEST_F(LobbyPopupsTest, TheSimplerObtainedComponentClosesItsOwnObjectOnATap) {
+    engine::GameObject* popup = engine::GameObject::Create("ObtainedPropsUI", &m_Canvas->GetTransform());
+    engine::GameObject* background = engine::GameObject::Create("obtained_bg", &popup->GetTransform());
+    UIEventTrigger::Get(background, false)->onClick = [](engine::GameObject*) {
+        ADD_FAILURE() << "replaced";
+    };
+    popup->AddComponent<ObtainedUIMethod>();
+    Tick();
+    UIEventTrigger* trigger = background->GetComponent<UIEventTrigger>();
+    EXPECT_TRUE(trigger->IsPlaySound());
+    EXPECT_EQ(trigger->onClick.size(), 1u) << "its handler replaces the one there";
+    engine::LogCapture log;
+    trigger->onClick.Invoke(background);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "=== on obtained_bg ClickUP ==="));
+    Tick();
+    EXPECT_EQ(m_Canvas->GetTransform().Find("ObtainedPropsUI"), nullptr);
+}
+
 }  // namespace
