@@ -26,6 +26,8 @@ public:
     float Speed = 0.0f;  // canvas pixels per second; 40 from the start on
 
     void Refresh();
+    // Its start has run (it listens and runs the queue from then on).
+    bool Started() const { return m_Listening; }
 
 protected:
     void Start() override;

@@ -689,8 +689,15 @@ void UIManager::ShowNotificationUI() {
     GetCommonUI(UIType::notification, [](engine::GameObject* bar) {
         if (engine::RectTransform* rect = engine::GetRectTransform(*bar))
             rect->SetAnchoredPosition({0.0f, 230.0f});
+        auto* ticker = bar->GetComponent<NotificationController>();
+        if (ticker != nullptr && ticker->Started()) {
+            // A running ticker shows its bar itself while a text scrolls: showing the idle bar
+            // would stop it for good (it waits for the bar to hide before the next text).
+            ticker->Refresh();
+            return;
+        }
         bar->SetActive(true);
-        if (bar->GetComponent<NotificationController>() == nullptr)
+        if (ticker == nullptr)
             bar->AddComponent<NotificationController>();
     });
 }

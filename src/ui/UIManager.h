@@ -180,7 +180,8 @@ public:
     void ShowTipsTwoUi(std::string text, std::string ltext, std::function<void()> laction, std::string rtext,
                        std::function<void()> raction);
     // The notification ticker's bar at anchored position (0, 230), with its NotificationController
-    // (added when the template has none).
+    // (added when the template has none). Once the ticker runs, a further call only asks it to run
+    // the queue: its bar shows while a text scrolls and hides between texts.
     void ShowNotificationUI();
     // The currency-shortage popup under trans (destroyed when trans is gone on arrival): isDiamond
     // true for diamonds, false for coins; its panel "Shortage" grows from 0.7 to full size in 0.3 s.

@@ -97,6 +97,16 @@ TEST_F(LobbyPopupsTest, TheTickerRunsQueuedTextsOneAfterTheOther) {
     EXPECT_FALSE(BarShown()) << "hidden once the queue is done";
     EXPECT_EQ(ticker->EndPos, (engine::Vector2{0, 0}));
     EXPECT_EQ(Bar()->GetTransform().Find("Text")->LocalPosition().y, 100.0f) << "out of sight";
+
+    // Shown again: the idle bar stays hidden until a text is queued, then runs it.
+    ui.ShowNotificationUI();
+    EXPECT_FALSE(BarShown());
+    GlobalData::NotifyQueue().push_back("第四条");
+    ui.ShowNotificationUI();
+    ASSERT_TRUE(BarShown());
+    EXPECT_EQ(Running(), "第四条");
+    Tick(2, 0.0f);
+    EXPECT_LT(ticker->EndPos.x, 0.0f) << "scrolling";
 }
 
 TEST_F(LobbyPopupsTest, TheShortagePopupOpensTheTopUpTabOfItsCurrencyOrOnlyCloses) {

@@ -380,8 +380,9 @@ TEST_F(SmallScreensTest, TheDescriptionAndTheShareRulesCloseOnTheirButton) {
         ASSERT_NE(screen, nullptr);
         Tick();
         m_Sounds.clear();
-        if (auto* trigger = At(screen, c.button)->GetComponent<UIEventTrigger>())
+        if (auto* trigger = At(screen, c.button)->GetComponent<UIEventTrigger>()) {
             EXPECT_TRUE(trigger->IsPlaySound()) << "the trigger clicks";
+        }
         Click(At(screen, c.button));
         EXPECT_EQ(ui.GetUnderUI(c.type), nullptr);
         EXPECT_EQ(m_Sounds, c.sounds);
