@@ -176,7 +176,8 @@ TEST_F(ScreensDisplayTest, EachLobbyScreenIsDrawnInAWindowAndSaved) {
         {"sharetips", [&] { ui.ShowShareTips(); }},
         {"description", [&] { ui.ShowDescription(); }, 6},
         {"obtain", [&] { ui.ShowObtain(items()); }, 12},
-        {"shortage", [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), false); }, 12},
+        {"shortage-coins",
+         [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), false); }, 12},
     });
     NoticeController::Clock = nullptr;
 }

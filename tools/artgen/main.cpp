@@ -479,7 +479,7 @@ bool Guidelines(const std::string& dir) {
             for (float ax : {80.0f, 100.0f})
                 c.Paint(
                     [ax](float x, float y) {
-                        return std::max(std::abs(y - 30) + (ax - x) * 0.9f - 12, x - ax - 8);
+                        return std::max(std::abs(y - 30) + (x - ax) * 0.9f - 12, ax - 8 - x);
                     },
                     [](float, float) {
                         return Rgba{1, 1, 1, 1};
