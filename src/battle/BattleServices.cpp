@@ -4,8 +4,8 @@
 
 #include "engine/core/Log.h"
 
-#include "battle/BattleComponents.h"
 #include "battle/ActorComponents.h"
+#include "battle/BattleComponents.h"
 #include "battle/FightManager.h"
 #include "battle/LoadFightRoom.h"
 #include "battle/MainLoopManager.h"
@@ -55,9 +55,9 @@ public:
                 ++duplicates;
         }
         if (duplicates > 0)
-            engine::Log::Error(
-                fmt::format("key frame {}: {} action(s) of a player already in the frame dropped",
-                            record.Frame, duplicates));
+            engine::Log::Error(fmt::format(
+                "key frame {}: {} action(s) of a player already in the frame replaced the earlier one",
+                record.Frame, duplicates));
     }
 };
 

@@ -32,8 +32,9 @@ const UdpSprotoType::PlayerAction* SyncData::GetSyncFrameByUid(std::int64_t uid)
 }
 
 bool PerFrame::AddPlayerAction(std::int64_t uid, std::shared_ptr<UdpSprotoType::PlayerAction> action) {
-    for (const auto& entry : m_PlayerActions) {
+    for (auto& entry : m_PlayerActions) {
         if (entry.first == uid) {
+            entry.second = std::move(action);
             return false;
         }
     }

@@ -31,7 +31,8 @@ struct PerFrame {
 
     // The players' actions by uid, in the order they were added (empty at first).
     const std::vector<ActionEntry>& PlayerActions() const { return m_PlayerActions; }
-    // Adds the action of a uid; false (and nothing changes) when the uid already has one.
+    // Adds the action of a uid. A uid that already has one keeps its place and takes the new action
+    // (the last one named wins); false then.
     bool AddPlayerAction(std::int64_t uid, std::shared_ptr<UdpSprotoType::PlayerAction> action);
     // The action of a uid, or null.
     const UdpSprotoType::PlayerAction* FindPlayerAction(std::int64_t uid) const;

@@ -76,7 +76,7 @@ public:
     static void UpdateSyncPlayerActions(std::any payload);
     // Queues one key frame on SyncData::Instance() through the battle's frame-sync service
     // (FrameSyncService.h; the field mapping is in battle/BattleServices.cpp). A uid named twice
-    // keeps its first action; the rest of the frame is still taken (logged once per frame).
+    // keeps its last action; the rest of the frame is still taken (logged once per frame).
     static void ParseFrameAction(const std::shared_ptr<UdpSprotoType::FrameActions>& frame);
 
     // Slot SYNC_TIMEUP: finds the player's 1-based place in the pushed `roommate` list (0 when the

@@ -22,7 +22,7 @@ public:
     virtual ~IFrameSyncService() = default;
 
     // FightRequest.ParseFrameAction: one pushed key frame (never null) into the frame queue. A uid
-    // named twice keeps its first action; the rest of the frame is still taken (logged once).
+    // named twice keeps its last action; the rest of the frame is still taken (logged once).
     virtual void ParseFrameAction(const std::shared_ptr<UdpSprotoType::FrameActions>& frame) = 0;
 
     // The answer while nothing is installed (see above).

@@ -86,7 +86,7 @@ TEST(SyncDataTest, FrameQueueIsFifoAndPerFrameStartsEmpty) {
     sync.FrameQueue().clear();
 }
 
-TEST(SyncDataTest, PlayerActionsKeepOrderAndRefuseASecondActionOfAUid) {
+TEST(SyncDataTest, PlayerActionsKeepOrderAndASecondActionOfAUidReplacesTheFirst) {
     PerFrame frame;
     auto first = std::make_shared<UdpSprotoType::PlayerAction>();
     auto second = std::make_shared<UdpSprotoType::PlayerAction>();
@@ -97,7 +97,8 @@ TEST(SyncDataTest, PlayerActionsKeepOrderAndRefuseASecondActionOfAUid) {
     ASSERT_EQ(frame.PlayerActions().size(), 2u);
     EXPECT_EQ(frame.PlayerActions()[0].first, 30);
     EXPECT_EQ(frame.PlayerActions()[1].first, 10);
-    EXPECT_EQ(frame.FindPlayerAction(30), first.get());
+    EXPECT_EQ(frame.FindPlayerAction(30), second.get());
+    EXPECT_EQ(frame.FindPlayerAction(10), second.get());
     EXPECT_EQ(frame.FindPlayerAction(99), nullptr);
 }
 

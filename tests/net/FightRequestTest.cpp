@@ -113,14 +113,15 @@ TEST_F(FightRequestTest, MainClientIsZeroWhenAbsentOrZeroAndAnEmptyFrameStillQue
     EXPECT_TRUE(queue()[1].PlayerActions().empty());
 }
 
-// A uid named twice keeps its first action; the actions after it are still taken.
-TEST_F(FightRequestTest, AUidNamedTwiceKeepsItsFirstActionAndTheRestOfTheFrame) {
+// A uid named twice keeps its last action, in the place of its first; the other actions are taken.
+TEST_F(FightRequestTest, AUidNamedTwiceKeepsItsLastActionAndTheRestOfTheFrame) {
     engine::LogCapture log;
     FightRequest::ParseFrameAction(Frame(4, {Action(1, 100), Action(1, -100), Action(3, 0)}));
     ASSERT_EQ(queue().size(), 1u);
     const PerFrame& record = queue().front();
     ASSERT_EQ(record.PlayerActions().size(), 2u);
-    EXPECT_EQ(record.FindPlayerAction(1)->dir(), 100);
+    EXPECT_EQ(record.FindPlayerAction(1)->dir(), -100);
+    EXPECT_EQ(record.PlayerActions().front().first, 1);
     EXPECT_NE(record.FindPlayerAction(3), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
 }
