@@ -80,6 +80,10 @@ MessagesManager::MessagesManager() = default;
 MessagesManager::~MessagesManager() = default;
 
 void MessagesManager::Start() {
+    // The content first: a template that arrives inside the load call makes the waiting bubbles.
+    _scrollRect = GetGameObject().GetComponent<engine::ScrollRect>();
+    if (engine::Transform* content = GetTransform().Find("Viewport/Content"))
+        _content = engine::GetRectTransform(content->GetGameObject());
     m_View = std::make_shared<NoticeView>(this);
     ChatNoticeReceiver::GetInstance().Attach(m_View);
     LoadManager::CreateInstanceAutoRelease(
@@ -90,9 +94,6 @@ void MessagesManager::Start() {
         kOwnTemplate, engine::WeakCallback(this, [](MessagesManager* self, engine::GameObject* object) {
             self->TemplateArrived(object, true);
         }));
-    _scrollRect = GetGameObject().GetComponent<engine::ScrollRect>();
-    if (engine::Transform* content = GetTransform().Find("Viewport/Content"))
-        _content = engine::GetRectTransform(content->GetGameObject());
 }
 
 void MessagesManager::OnDestroy() {

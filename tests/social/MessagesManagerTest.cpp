@@ -60,6 +60,23 @@ TEST_F(MessagesManagerTest, LinesBeforeTheTemplatesWaitAndShowInOrderWhenTheyArr
     EXPECT_EQ(TextOf(*list->Bubbles()[1].Get(), "Text_Name"), "tester");
 }
 
+TEST_F(MessagesManagerTest, LinesAddedBeforeTheListStartsShowWhenTemplatesArriveAtOnce) {
+    m_Loader.ReleaseAll();
+    m_Loader.Synchronous = true;
+    engine::GameObject* view = engine::GameObject::Create("Other View", &m_Canvas->GetTransform());
+    engine::GameObject* viewport = engine::GameObject::Create("Viewport", &view->GetTransform());
+    engine::GameObject* content = engine::GameObject::Create("Content", &viewport->GetTransform());
+    for (engine::GameObject* o : {view, viewport, content})
+        o->AddComponent<engine::RectTransform>();
+    view->AddComponent<engine::ScrollRect>();
+    auto* early = view->AddComponent<MessagesManager>();
+    early->AddMsgItem(20001, 1, false, "rabbit", "before start", false);
+    EXPECT_EQ(early->WaitingCount(), 1u);
+    Tick();  // starts; both templates arrive inside their load calls
+    ASSERT_EQ(early->BubbleCount(), 1u);
+    EXPECT_EQ(TextOf(*early->Bubbles()[0].Get(), "Text_Msg/Text"), "before start");
+}
+
 TEST_F(MessagesManagerTest, ThirtyWorldLinesShrinkToTwentyOnePerFrame) {
     m_Loader.ReleaseAll();
     for (int i = 0; i < 30; ++i)
