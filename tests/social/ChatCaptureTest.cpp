@@ -1,6 +1,7 @@
 // The chat window (world and private), the chat ticker over the main screen and the mail box, each
 // drawn as a frame draws it and saved in the build folder (tests/social/shots/<name>.png), so a
-// person can look at them. Pictures come from the source tree's assets.
+// person can look at them. Pictures come from the source tree's assets and the build's placeholder
+// art.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,7 +39,10 @@ public:
     }
     void LoadAssetProgress(const std::string& filename, std::optional<engine::AssetKind>, AssetAction action,
                            ProgressAction) override {
+        // The content's own pictures first, then the placeholder art the build draws ("Art/ui/...").
         std::ifstream file(std::string(CLIENT_ASSETS_DIR) + "/" + filename, std::ios::binary);
+        if (!file && filename.starts_with("Textures/"))
+            file.open(std::string(CLIENT_ART_DIR) + "/" + filename.substr(9), std::ios::binary);
         std::shared_ptr<engine::Sprite> sprite;
         if (file) {
             std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),

@@ -593,6 +593,25 @@ bool Shop(const std::string& dir) {
     return ok && Axe(ui + "currency/iron_axe.png", {0.55f, 0.55f, 0.60f, 1});
 }
 
+// The chat screens' sex badges, under ui/common/common: a blue and a pink dot with a white core.
+bool SexBadges(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/ui/common/common", ec);
+    bool ok = true;
+    for (const auto& [name, colour] :
+         {std::pair{"boy", Rgba{0.30f, 0.60f, 1.0f, 1}}, std::pair{"girl", Rgba{1.0f, 0.45f, 0.70f, 1}}}) {
+        Canvas c(24, 24);
+        c.Paint([](float x, float y) { return Circle(x, y, 12, 12, 11); },
+                [colour](float, float) { return colour; });
+        c.Paint([](float x, float y) { return Circle(x, y, 12, 12, 5); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        ok = ok && c.Save(dir + "/ui/common/common/" + name + ".png");
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: artgen <folder>\n");
@@ -600,6 +619,6 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) &&
-                    Shop(dir) && Popups(dir);
+                    Shop(dir) && Popups(dir) && SexBadges(dir);
     return ok ? 0 : 1;
 }
