@@ -31,14 +31,6 @@
 #include "net/protocol/UdpSprotoType.h"
 #include "support/VirtualDisplay.h"
 
-// SDL's video start over X keeps blocks of libdbus that are never given back (inside Debian's
-// libraries, not ours; their stacks do not unwind for a suppression), so sanitizer builds run this
-// display-only program without the leak check, as the launcher's display test runs the client. The
-// same actor code runs with the leak check in the headless suites.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,3 +170,16 @@ TEST(ActorDisplay, FourActorsOfDifferentSkinsInABattleScene) {
 }
 
 }  // namespace
+
+// SDL's video start over X keeps blocks of libdbus that are never given back (inside Debian's
+// libraries, not ours; their stacks do not unwind for a suppression), so this display-only program
+// leaves without the exit-time leak check, as the screens' display suite does (the sanitizer
+// presets set ASAN_OPTIONS, which an in-program default cannot override). The same actor code runs
+// with the leak check in the headless suites.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
+}
