@@ -7,6 +7,7 @@
 #include "WorldAccounts.h"
 #include "WorldActivity.h"
 #include "WorldChat.h"
+#include "WorldJson.h"
 #include "WorldShop.h"
 #include "WorldSocial.h"
 #include "net/protocol/Protocol.h"
@@ -25,31 +26,11 @@ struct World::State {
 
 namespace {
 
-template <class T>
-std::shared_ptr<RecordList<T>> NewList() {
-    return std::make_shared<RecordList<T>>();
-}
-
-std::int64_t Int(const json& j, const char* key, std::int64_t fallback = 0) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
-}
-
-bool Bool(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string Text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-const json& Section(const json& doc, const char* key) {
-    static const json empty = json::object();
-    auto it = doc.find(key);
-    return it != doc.end() ? *it : empty;
-}
+using worldjson::Bool;
+using worldjson::Int;
+using worldjson::NewList;
+using worldjson::Section;
+using worldjson::Text;
 
 // [[id, num], ...] as items.
 std::shared_ptr<RecordList<st::Item>> Items(const json& pairs) {

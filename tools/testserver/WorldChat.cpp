@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "WorldJson.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
 
@@ -13,17 +14,10 @@ namespace st = SprotoType;
 
 namespace {
 
+using worldjson::Int;
+using worldjson::Text;
+
 constexpr const char* kSection = "chat";
-
-std::int64_t Int(const json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
-std::string Text(const json& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 json& Section(json& doc) {
     json& chat = doc[kSection];

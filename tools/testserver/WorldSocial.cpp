@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "WorldJson.h"
 #include "net/protocol/SprotoType.h"
 
 namespace testserver {
@@ -18,25 +19,10 @@ namespace st = SprotoType;
 
 namespace {
 
-std::int64_t Int(const json& j, const char* key, std::int64_t fallback = 0) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
-}
-
-bool Bool(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string Text(const json& j, const char* key) {
-    auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-template <class T>
-std::shared_ptr<RecordList<T>> NewList() {
-    return std::make_shared<RecordList<T>>();
-}
+using worldjson::Bool;
+using worldjson::Int;
+using worldjson::NewList;
+using worldjson::Text;
 
 // A uid list: an array of uids, or {"first": uid, "count": n} for n consecutive uids.
 std::vector<std::int64_t> Uids(const json& social, const char* key) {
