@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <set>
 
-#include "engine/assets/SpriteDecoder.h"
 #include "engine/render/Capture.h"
 #include "engine/render/UIOverlay.h"
 
+#include "../ShopPictureLoader.h"
 #include "ActivityFixture.h"
 #include "shop/SeasonRewardMethod.h"
 #include "shop/SignInOfWeek.h"
@@ -15,46 +15,9 @@
 
 namespace {
 
-// The held loader for templates, and the placeholder pictures the build draws (Art/ui/...) for
-// "Textures/ui/..." paths.
-class PictureLoader final : public ILoadAsset {
-public:
-    explicit PictureLoader(HeldLoader& templates) : m_Templates(templates) {}
-    void LoadInstance(const std::string& filename, InstanceAction action) override {
-        m_Templates.LoadInstance(filename, std::move(action));
-    }
-    void LoadInstance(const std::string& filename, InstanceAction action, ProgressAction progress) override {
-        m_Templates.LoadInstance(filename, std::move(action), std::move(progress));
-    }
-    void LoadAssetProgress(const std::string& path, std::optional<engine::AssetKind>, AssetAction action,
-                           ProgressAction) override {
-        std::shared_ptr<engine::Sprite> sprite;
-        const std::string prefix = "Textures/";
-        if (path.rfind(prefix, 0) == 0) {
-            std::ifstream file(std::string(ART_DIR) + "/" + path.substr(prefix.size()), std::ios::binary);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
-            std::string error;
-            if (!bytes.empty())
-                sprite = engine::DecodePngSprite(path, bytes, &error);
-        }
-        if (action)
-            action(sprite);
-    }
-    void LoadScene(const std::string& filename, std::function<void()> action,
-                   ProgressAction progress) override {
-        m_Templates.LoadScene(filename, std::move(action), std::move(progress));
-    }
-    void ReleaseRef(const std::string& filename, bool unload) override {
-        m_Templates.ReleaseRef(filename, unload);
-    }
-
-private:
-    HeldLoader& m_Templates;
-};
-
 class ActivityCaptureTest : public ActivityFixture {
 protected:
-    PictureLoader m_Pictures{m_Loader};
+    ShopPictureLoader m_Pictures{m_Loader, ART_DIR};
 
     void SetUp() override {
         ActivityFixture::SetUp();
