@@ -2,8 +2,10 @@
 
 #include "engine/core/ComponentRegistry.h"
 
+#include "battle/BulletEntity.h"
 #include "battle/CameraController.h"
 #include "battle/LoadingController.h"
+#include "battle/TrapEntity.h"
 
 void RegisterBattleComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
@@ -13,4 +15,6 @@ void RegisterBattleComponents() {
         .Field("m_MoveLayer", &CameraController::m_MoveLayer)
         .Field("m_Layers", &CameraController::m_Layers)
         .Field("m_LayerFactors", &CameraController::m_LayerFactors);
+    RegisterBulletComponents();
+    RegisterTrapComponents();
 }

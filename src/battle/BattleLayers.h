@@ -18,7 +18,7 @@
 //   Bridge
 //
 // Actors meet actors because trap bodies live on the Actor layer and must touch the actors they
-// catch. Bullets fly through bridges, traps and other bullets and burst on actors and ground; traps
+// catch. Bullets fly through bridges, traps and other bullets, bounce on ground and burst on actors; traps
 // rest on ground and catch actors; bridges serve actors only.
 //
 // Thread: main thread, with an engine running (room entry applies it). Both calls are idempotent.

@@ -23,6 +23,13 @@ void BuffContainer::AddBuff(std::int32_t id, std::vector<PropertyData> propertie
     m_Buffs.push_back(Buff{id, std::move(properties)});
 }
 
+void BuffContainer::RemoveDebuff() {
+    std::erase_if(m_Buffs, [](const Buff& buff) {
+        const BuffData* row = GameConfigManager::GetInstance().GetBuffDataByID(buff.id);
+        return row != nullptr && row->Positive() == 0;
+    });
+}
+
 void BuffContainer::Update(std::int32_t /*delta*/) {
     // The buffs' ages and expiry go here.
 }

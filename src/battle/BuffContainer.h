@@ -21,6 +21,8 @@ public:
     void AddBuff(std::int32_t id, std::int64_t expiredtime);
     // Adds buff id with the given properties, whatever the table says (robots' and tests' buffs).
     void AddBuff(std::int32_t id, std::vector<PropertyData> properties);
+    // Takes off every buff whose table row marks it a debuff (Positive 0); buffs stay.
+    void RemoveDebuff();
     // Advances the buffs by delta ms of battle time.
     void Update(std::int32_t delta);
     void ClearAll() { m_Buffs.clear(); }

@@ -411,11 +411,11 @@ void EntityActor::ApplyAction() {
     const std::int64_t bits = action->actions();
     IsJump = (bits & kJumpBit) != 0;
     if ((bits & kAttackBit) != 0) {
-        // FireBullet(BulletId, no callback, skill 0) goes here with the bullets.
+        FireBullet(m_BulletId, nullptr, 0);
     }
     IsSkill = (bits & kSkillBit) != 0;
     if (IsSkill) {
-        // DoSkill(itemid) goes here with the skills.
+        DoSkill(static_cast<std::int32_t>(action->itemid()));
     }
     if ((bits & kHpBit) != 0) {
         HpChange(static_cast<std::int32_t>(action->hp()));

@@ -17,14 +17,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 
 #include "battle/BuffContainer.h"
 #include "battle/EntityParent.h"
+#include "net/FightRequest.h"
 
 namespace engine {
 class Animator;
@@ -32,7 +35,7 @@ class Rigidbody2D;
 class SkeletonAnimator;
 }  // namespace engine
 
-class EntityActor : public EntityParent {
+class EntityActor : public EntityParent, public std::enable_shared_from_this<EntityActor> {
 public:
     // Gravity scale of an actor in the air and on ground (0 while it stands on a bridge).
     static constexpr float kGravityScale = 4.5f;
@@ -153,6 +156,23 @@ public:
 
     // The actor's part of one game step of delta ms.
     void Update(std::int32_t delta);
+    // Shoots bullet bulletid (a weapon row): IsAttackAni at once; 0.4 s later on the battle's timer
+    // table (8 game steps) the bullet leaves from where the actor is then, in the facing it had now,
+    // unless the actor died meanwhile; then action runs (may be empty). A skill shot (skillid not
+    // 0) shows the bullet's weapon look until the bullet leaves. Needs the actor to be held by a
+    // shared pointer (the actor table); otherwise it is logged and nothing is shot.
+    void FireBullet(std::int32_t bulletid, std::function<void()> action, std::int32_t skillid);
+    // Uses item skill skillid (a skill row): heal to full with its effect, debuffs removed, traps
+    // asked for or a skill bullet fired, as the row says; then the held skill becomes 0. Ids of 0
+    // or below do nothing; an id without a row is logged and only clears the held skill.
+    void DoSkill(std::int32_t skillid);
+    // The reports this client makes for the actor (only where CanSendMsg): a hit report, and a trap
+    // request for skillid at the given world positions. The player's go out at once; a robot's
+    // join its pending upload.
+    void ReportHit(AttackType type, std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Upos>> list,
+                   std::int32_t skillid, std::int32_t trapid);
+    void ReportTrap(std::int32_t skillid, const std::vector<engine::Vector2>& positions);
+
     // Hit points from the server or a heal (ignored without an object or when unchanged): the
     // setter, then "WindBlood" with the uid and the change asked for.
     void HpChange(std::int32_t hp);

@@ -6,6 +6,7 @@
 #include "battle/SceneData.h"
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
+#include "net/protocol/UdpSprotoType.h"
 
 EntityActor* ActorTable::Find(std::int64_t uid) const {
     for (const auto& [id, actor] : m_Entries) {
@@ -93,6 +94,23 @@ BulletContainer& FightData::BulletContainer() {
         m_BulletContainer = std::make_unique<::BulletContainer>();
     }
     return *m_BulletContainer;
+}
+
+void FightData::AddTrap(const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Trap>>& list) {
+    if (!list) {
+        return;
+    }
+    for (const auto& trap : *list) {
+        if (!trap) {
+            continue;
+        }
+        const auto& pos = trap->pos();
+        const engine::Vector2 at = pos ? engine::Vector2(static_cast<float>(pos->x()) / 100.0f,
+                                                         static_cast<float>(pos->y()) / 100.0f)
+                                       : engine::Vector2();
+        TrapContainer().AddTrap(static_cast<std::int32_t>(trap->staticid()),
+                                static_cast<std::int32_t>(trap->dynamicid()), at, 0);
+    }
 }
 
 TrapContainer& FightData::TrapContainer() {

@@ -80,6 +80,9 @@ public:
     ::BulletContainer& BulletContainer();
     // Live traps, advanced by every game step.
     ::TrapContainer& TrapContainer();
+    // Adds the listed traps in order (TrapContainer::AddTrap at pos / 100, age 0); none for a null
+    // list. The records' expiredtime is not used: every trap starts at age 0.
+    void AddTrap(const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Trap>>& list);
     // Kill notices to show, first in first out (filled on deaths, drained by the heads-up display).
     std::deque<std::string>& NotifyQueue();
 

@@ -73,7 +73,9 @@ void FightManager::Update(std::int32_t delta) {
     SyncData& sync = SyncData::Instance();
     if (sync.CurrentPerFrame) {
         const PerFrame& frame = *sync.CurrentPerFrame;
-        // The frame's new traps go here.
+        if (m_FightInfo) {
+            m_FightInfo->AddTrap(frame.TrapList);
+        }
         if (frame.NewPlayers && !frame.NewPlayers->empty()) {
             UpdateEnter(*frame.NewPlayers);
         }

@@ -3,10 +3,10 @@
 // local teardown.
 //
 // For now the game step runs what exists of the battle, in its order: the attack cooldown, the
-// battle timers, the key frame's joining actors and main client, every actor's revive (when dead and
-// its action has bit 0x100) and per-step update, the frame's leaving actors, the frame is dropped,
-// the traps' step. The new traps, map resources, item boxes and robots take their places in Update
-// (marked there) as they come. The layers
+// battle timers, the key frame's new traps, joining actors and main client, every actor's revive
+// (when dead and its action has bit 0x100) and per-step update, the frame's leaving actors, the
+// frame is dropped, the traps' step. The map resources, item boxes and robots take their places in
+// Update (marked there) as they come. The layers
 // below reach the manager through the battle service (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
@@ -143,6 +143,16 @@ public:
     PoolManager<std::string>& EffectPool();
     PoolManager<std::int32_t>& ItemPool();
     PoolManager<std::string>& SkillPool();
+
+    // Effects back to their pools once they have played. RecycleParticleEffect: after the object's
+    // EffectDuration (4 s without one) on the battle's TimerOne, the object, when it still exists,
+    // goes back to EffectPool under name. RecycleSkillEffect: after seconds of real time on the
+    // global one-shot timers, the object, when it still exists and is active, goes back to
+    // SkillPool under name (an effect already hidden is left alone).
+    void RecycleParticleEffect(engine::GameObject* obj, const std::string& name);
+    void RecycleSkillEffect(engine::GameObject* obj, const std::string& name, float seconds);
+    // The effect duration of an effect object (seconds), or fallback when it has none.
+    static float EffectSeconds(const engine::GameObject& obj, float fallback);
 
     // The battle's scene layers, empty scene objects under which battle objects are placed:
     // "ResLayer" (map resources and drops), "PropLayer", "SkillItemLayer" (item boxes), "BombLayer"

@@ -140,7 +140,8 @@ void LoadFightRoom::OnEnterReply(const std::shared_ptr<UdpSprotoType::enterarena
         return;  // the room was left meanwhile
     }
     info->SaveEntityData(reply->status(), reply->rebornindex());
-    // The map resources, drops, traps and item boxes of the reply are applied here once they exist.
+    info->AddTrap(reply->trap());
+    // The map resources, drops and item boxes of the reply are applied here once they exist.
     status = LoadStatus::UI;
 }
 

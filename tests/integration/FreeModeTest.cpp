@@ -3,6 +3,7 @@
 // battle is drawn and saved as a picture, and leaving returns to the main screen; nothing is logged
 // as an error on the way.
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Capture.h"
 #include "engine/render/RenderComponents.h"
@@ -48,7 +50,7 @@ namespace {
 bool NotShippedYet(const std::string& line) {
     for (const char* missing :
          {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/", "Textures/ui/main_interface/",
-          "Prefabs/UI/FightUI/InfoPanel.prefab", "Prefabs/Bomb/", "Prefabs/effects/"})
+          "Prefabs/UI/FightUI/InfoPanel.prefab", "Prefabs/effects/Death/", "Prefabs/effects/dazzle_light/"})
         if (line.find(missing) != std::string::npos && (line.starts_with("assetbundlefile name == ") ||
                                                         line.starts_with("UIManager: no screen arrived")))
             return true;
@@ -139,6 +141,24 @@ TEST_F(FreeModeTest, TheFreeModeButtonPlaysARoomAndLeavesBackToTheMainScreen) {
     const std::filesystem::path out(BATTLE_SHOTS_DIR);
     std::filesystem::create_directories(out);
     ASSERT_TRUE(engine::SavePng(*shot, (out / "freemode.png").string(), &error)) << error;
+
+    // The attack button fires: the server's key frame brings the attack back, and 0.4 s later the
+    // bullet flies over the map.
+    engine::Input::PressButton("Attack");
+    ASSERT_TRUE(RoomUntil([&] { return fight.FightInfo()->BulletContainer().Count() > 0; }));
+    engine::Input::ReleaseButton("Attack");
+    const float muzzle = fight.FightInfo()->BulletContainer().BulletDic().front().second->Where().x;
+    ASSERT_TRUE(RoomUntil([&] {  // well on its way
+        const auto& bullets = fight.FightInfo()->BulletContainer().BulletDic();
+        return bullets.empty() || std::abs(bullets.front().second->Where().x - muzzle) > 2.0f;
+    }));
+    const auto flying = engine::CaptureScreen(&error);
+    ASSERT_TRUE(flying) << error;
+    ASSERT_TRUE(engine::SavePng(*flying, (out / "freemode-attack.png").string(), &error)) << error;
+    ASSERT_TRUE(RoomUntil([&] { return fight.FightInfo()->BulletContainer().Count() == 0; }, 100000));
+    EXPECT_GE(
+        fight.EffectPool().ParkedCount("boom_bomb") + fight.GetEffectLayer()->GetTransform().ChildCount(),
+        1u);
 
     GlobalManager::LeaveRoom(nullptr);  // the result screen's return button
     ASSERT_TRUE(RoomUntil([&] { return engine::SceneManager::GetActiveScene().Name() == "Start"; }));

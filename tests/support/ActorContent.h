@@ -127,7 +127,8 @@ inline bool PrepareActorContent(std::string* error) {
         failure = built.errors.empty() ? "the bundler failed" : built.errors.front();
     }
     for (const char* name :
-         {"skeletons", "prefabs/actor", "materials/game/default/weapon", "textures/weapon"}) {
+         {"skeletons", "prefabs/actor", "materials/game/default/weapon", "textures/weapon", "prefabs/bomb",
+          "prefabs/effects/boom", "prefabs/effects/props_effects", "textures/effects"}) {
         std::string why;
         auto bundle = engine::AssetBundle::LoadFromFile((folder->Path() / name).string(), &why);
         if (!bundle && failure.empty())

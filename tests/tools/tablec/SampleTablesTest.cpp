@@ -61,7 +61,9 @@ TEST_F(SampleTables, FixedItemsHaveTheirKindsAndRows) {
 TEST_F(SampleTables, GoodsHaveShopRowsPricedInKnownCurrencies) {
     std::vector<std::int32_t> goods;
     for (const auto& w : c.GetWeaponData()) {
-        goods.push_back(w->Id());
+        if (w->Id() < 750) {  // from 750 on the bullets of item skills, which the shop does not sell
+            goods.push_back(w->Id());
+        }
     }
     for (const auto& s : c.GetSkinData()) {
         goods.push_back(s->Id());
