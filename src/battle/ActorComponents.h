@@ -2,8 +2,8 @@
 // and their registration for templates.
 //
 // - ActorTriggerController, on the actor's "trigger" child: the only receiver of that child's
-//   trigger events (contagious buffs start from them with hits and buffs; for now it holds the
-//   actor).
+//   trigger events; a contact with another actor starts the infection reports of the owner's
+//   contagious buffs.
 // - SceneToUIController, on the "info" child: the anchor that the actor's floating info panel
 //   follows; holds the panel and the UI root canvas (the following comes with the heads-up display).
 // - WeaponController: no behaviour.
@@ -31,7 +31,10 @@ public:
 
     // Trigger events heard by the "trigger" child, for tests and the parts that act on them.
     int TriggerEvents = 0;
-    void OnTriggerEnter2D(const engine::Collision2D&) override { ++TriggerEvents; }
+    // Another collider enters: when this client reports for the owner and the other is on the
+    // "Actor" layer with a PlayerController, each contagious buff of the owner, in order, is
+    // triggered on that actor (one infection report each).
+    void OnTriggerEnter2D(const engine::Collision2D& other) override;
     void OnTriggerStay2D(const engine::Collision2D&) override { ++TriggerEvents; }
     void OnTriggerExit2D(const engine::Collision2D&) override { ++TriggerEvents; }
 

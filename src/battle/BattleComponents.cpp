@@ -6,6 +6,7 @@
 #include "battle/CameraController.h"
 #include "battle/LoadingController.h"
 #include "battle/TrapEntity.h"
+#include "battle/ResControllers.h"
 
 void RegisterBattleComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
@@ -17,4 +18,5 @@ void RegisterBattleComponents() {
         .Field("m_LayerFactors", &CameraController::m_LayerFactors);
     RegisterBulletComponents();
     RegisterTrapComponents();
+    RegisterResComponents();
 }

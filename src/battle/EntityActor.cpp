@@ -149,7 +149,7 @@ float EntityActor::BulletSize() const {
 
 BuffContainer& EntityActor::GetBuffContainer() {
     if (!m_Buffs) {
-        m_Buffs = std::make_unique<BuffContainer>();
+        m_Buffs = std::make_unique<BuffContainer>(this);
     }
     return *m_Buffs;
 }
@@ -429,7 +429,7 @@ void EntityActor::ApplyAction() {
         }
     }
     if ((bits & kDeathBit) != 0) {
-        // The dead actor's drops (FightManager::RefreshDrop) go here with the map resources.
+        FightManager::GetInstance().RefreshDrop(action->dropitem().get(), action->pos().get());
         UIManager::GetInstance().HideActorInfoUI(m_Uid);
         if (FightData* fight = FightManager::GetInstance().FightInfo()) {
             if (EntityActor* killer = fight->ActorEntityDic().Find(action->killer())) {
@@ -443,15 +443,16 @@ void EntityActor::ApplyAction() {
         for (const auto& resource : *action->pickup()) {
             if (resource && resource->HasItemid()) {
                 SetSkillId(static_cast<std::int32_t>(resource->itemid()));
-                // FightManager::PickUpSkillBox(id) goes here with the item boxes.
+                FightManager::GetInstance().PickUpSkillBox(static_cast<std::int32_t>(resource->id()));
+            } else if (resource) {
+                PickUpRes(static_cast<std::int32_t>(resource->id()));
             }
-            // Otherwise PickUpRes(id) goes here with the map resources.
         }
     }
     if ((bits & kAbilityBit) != 0 && !IsUser) {
         SetAddPoint(static_cast<std::int32_t>(action->ability()), 1);
     }
-    // Displacement(displacement) goes here with the forced moves.
+    Displacement(static_cast<std::int32_t>(action->displacement()));
     if (action->addbuff()) {
         for (std::int64_t id : *action->addbuff()) {
             GetBuffContainer().AddBuff(static_cast<std::int32_t>(id), std::int64_t{0});
@@ -466,28 +467,6 @@ void EntityActor::HpChange(std::int32_t hp) {
     const std::int32_t old = m_CurrentHp;
     SetCurrentHp(hp);
     EventsDispatcher::TriggerEvent(FightEvent::WindBlood, m_Uid, hp - old);
-}
-
-void EntityActor::OnDeath(std::int64_t /*killer*/, std::int32_t /*coin*/) {
-    IsDeath = true;
-    GetBuffContainer().ClearAll();
-    // The kill notice, the death effect and the player's result or revive request go here.
-}
-
-void EntityActor::Reborn(std::int64_t /*rebornindex*/, bool paid) {
-    IsDeath = false;
-    if (paid) {
-        SetCurrentHp(MaxHp());
-        m_Dir = 0;
-        ResetFight();
-        GetBuffContainer().ClearAll();
-    } else {
-        Reset();
-    }
-    // The placement at the reborn point and the object shown again go here.
-    if (IsUser) {
-        EventsDispatcher::TriggerEvent(FightEvent::Revive, m_Uid);
-    }
 }
 
 void EntityActor::GameOver() {

@@ -176,12 +176,28 @@ public:
     // Hit points from the server or a heal (ignored without an object or when unchanged): the
     // setter, then "WindBlood" with the uid and the change asked for.
     void HpChange(std::int32_t hp);
-    // The actor dies: IsDeath, its buffs removed (effects and reports come with hits and death).
+    // The actor dies (ActorCombat.cpp): IsDeath, its buffs removed; the kill notice "<killer>
+    // 成功击杀 <actor>" (names escaped, so they show as they stand) queued with "FightNotity" when
+    // the killer is in the room; the death effect from the effect pool at the actor's place; its
+    // object hidden. Then, at once (also when the effect cannot be made): the player's own actor
+    // plays "die", records the failed level and 3 s of battle time later asks for a free revive
+    // (time mode) or opens the result screen with coin (free mode).
     void OnDeath(std::int64_t killer, std::int32_t coin);
-    // The revive a key frame gives a dead actor (reborn point counted from 1): a paid revive refills
-    // hit points, stops the actor (Dir 0), resets its fight state and clears its buffs; a free one
-    // resets it fully. The player's own actor raises "Revive" with its uid.
+    // The revive a key frame gives a dead actor (ActorCombat.cpp), shown again at reborn point
+    // rebornindex (counted from 1; one the map lacks is logged and the actor revives where it is):
+    // a paid revive refills hit points, stops the actor (Dir 0), resets its fight state and clears
+    // its buffs; a free one resets it fully. The player's own actor raises "Revive" with its uid and
+    // closes the result screen; an info panel of the actor is shown again.
     void Reborn(std::int64_t rebornindex, bool paid);
+    // A forced move of a key frame (ActorCombat.cpp): 11 commits a random reborn point but the last
+    // (nothing without reborn points, nothing on a client that does not report for the actor), 1 is
+    // the black hole's swallow (the hole opens at Pos, and 1.5 s of battle time later the actor falls
+    // again, shown); others do nothing.
+    void Displacement(std::int32_t type);
+    // The key frame's pickup of map item id by this actor (FightManager's map items): experience or
+    // hit points by the item's kind, then its object back to the pool and the item forgotten. An id
+    // not shown does nothing.
+    void PickUpRes(std::int32_t id);
     // At the time-up: velocity 0, animator "IsGround" true and "Run" false.
     void GameOver();
     // Forgets the component caches, clears the buffs, destroys the object.
@@ -208,4 +224,6 @@ private:
     engine::Ref<engine::SkeletonAnimator> m_Skeleton;
     engine::Ref<engine::Animator> m_Animator;
     bool m_Cleared = false;
+    // Callbacks that may outlive the actor (loads, battle timers) hold a weak reference to this.
+    std::shared_ptr<int> m_Life = std::make_shared<int>(0);
 };

@@ -145,4 +145,68 @@ void FightData::ClearAll() {
         m_TrapContainer.reset();
     }
     AddPointSprite = {};
+    if (m_ResDic) {
+        for (auto& [id, entity] : *m_ResDic) {
+            entity->Gone = true;
+        }
+        m_ResDic.reset();
+    }
+    m_SkillBoxDic.reset();
+}
+
+std::map<std::int32_t, std::shared_ptr<ResEntity>>& FightData::ResDic() {
+    if (!m_ResDic) {
+        m_ResDic = std::make_unique<std::map<std::int32_t, std::shared_ptr<ResEntity>>>();
+    }
+    return *m_ResDic;
+}
+
+ResEntity* FightData::FindRes(std::int32_t id) {
+    const auto it = ResDic().find(id);
+    return it != ResDic().end() ? it->second.get() : nullptr;
+}
+
+std::shared_ptr<ResEntity> FightData::TakeRes(std::int32_t id) {
+    const auto it = ResDic().find(id);
+    if (it == ResDic().end()) {
+        return nullptr;
+    }
+    std::shared_ptr<ResEntity> entity = std::move(it->second);
+    ResDic().erase(it);
+    entity->Gone = true;
+    return entity;
+}
+
+std::map<std::int32_t, engine::Ref<engine::GameObject>>& FightData::SkillBoxDic() {
+    if (!m_SkillBoxDic) {
+        m_SkillBoxDic = std::make_unique<std::map<std::int32_t, engine::Ref<engine::GameObject>>>();
+    }
+    return *m_SkillBoxDic;
+}
+
+void FightData::AddSyncProp(const platform::sproto::RecordList<UdpSprotoType::Resource>& list) {
+    m_FightManager->UpdateSource(&list);
+}
+
+void FightData::AddDropItem(const platform::sproto::RecordList<UdpSprotoType::DropItem>& list) {
+    for (const auto& drop : list) {
+        if (!drop) {
+            continue;
+        }
+        auto entity = std::make_shared<ResEntity>();
+        entity->Id = static_cast<std::int32_t>(drop->id());
+        entity->StaticId = static_cast<std::int32_t>(drop->itemid());
+        const engine::Vector2 centre{static_cast<float>(drop->x()) / 100.0f,
+                                     static_cast<float>(drop->y()) / 100.0f};
+        const std::vector<engine::Vector3> places =
+            m_FightManager->GetDropPos(centre.x, centre.y, static_cast<std::int32_t>(drop->total()));
+        const std::int64_t index = drop->index();
+        if (index >= 0 && static_cast<std::size_t>(index) < places.size()) {
+            entity->Pos = {places[static_cast<std::size_t>(index)].x,
+                           places[static_cast<std::size_t>(index)].y};
+        } else {
+            entity->Pos = centre;  // fewer free places than drops: the rest lie at the centre
+        }
+        m_FightManager->ShowRes(entity);
+    }
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 
 #include "battle/BulletContainer.h"
 #include "battle/EntityActor.h"
+#include "battle/ResControllers.h"
 #include "battle/TrapContainer.h"
 #include "net/protocol/UdpSprotoTypeFwd.h"
 
@@ -86,6 +88,23 @@ public:
     // Kill notices to show, first in first out (filled on deaths, drained by the heads-up display).
     std::deque<std::string>& NotifyQueue();
 
+    // Map resources and drops by their server id (one id space for both), in id order.
+    std::map<std::int32_t, std::shared_ptr<ResEntity>>& ResDic();
+    // The item of id, or null.
+    ResEntity* FindRes(std::int32_t id);
+    // Takes the item of id out of ResDic (marked Gone); null when there is none.
+    std::shared_ptr<ResEntity> TakeRes(std::int32_t id);
+    // The item boxes by id (2001..2010): kept for the battle, only hidden and shown.
+    std::map<std::int32_t, engine::Ref<engine::GameObject>>& SkillBoxDic();
+
+    // The map resources of the enter reply, each on its resource point (Id counted from 1; an Id the
+    // map has no point for is logged and skipped), shown through FightManager::CreateRes. An id
+    // already shown is replaced (FightManager::UpdateSource).
+    void AddSyncProp(const platform::sproto::RecordList<UdpSprotoType::Resource>& list);
+    // The drops of the enter reply: drop `index` of the free places around (x, y) / 100 for `total`
+    // drops (the centre when there are fewer), shown through FightManager::CreateRes.
+    void AddDropItem(const platform::sproto::RecordList<UdpSprotoType::DropItem>& list);
+
     // The icons of the six abilities, ability type t at t - 1 (filled by the room's preload).
     std::array<std::shared_ptr<engine::Sprite>, 6> AddPointSprite;
 
@@ -96,7 +115,8 @@ public:
 
     // Clears the battle's objects, in this order: the notice and robot queues are dropped, every
     // actor is cleared and the actor table dropped, then the bullets and then the traps are cleared
-    // and their containers dropped, then the ability icons.
+    // and their containers dropped, then the ability icons, then the map items and item boxes are
+    // forgotten (their objects go with the map's scene and the pools).
     void ClearAll();
 
 private:
@@ -106,4 +126,6 @@ private:
     std::unique_ptr<std::deque<std::shared_ptr<EntityActor>>> m_AIPlayerQueue;
     std::unique_ptr<::BulletContainer> m_BulletContainer;
     std::unique_ptr<::TrapContainer> m_TrapContainer;
+    std::unique_ptr<std::map<std::int32_t, std::shared_ptr<ResEntity>>> m_ResDic;
+    std::unique_ptr<std::map<std::int32_t, engine::Ref<engine::GameObject>>> m_SkillBoxDic;
 };

@@ -79,7 +79,12 @@ void FightManager::Update(std::int32_t delta) {
         if (frame.NewPlayers && !frame.NewPlayers->empty()) {
             UpdateEnter(*frame.NewPlayers);
         }
-        // The map resources it refreshes and its item-box refresh go here.
+        if (frame.RefreshSource && !frame.RefreshSource->empty()) {
+            UpdateSource(frame.RefreshSource.get());
+        }
+        if (frame.RefreshItemBox) {
+            UpdateSkillBox(nullptr);
+        }
         if (frame.MainClient != 0) {
             UpdateMainClient(frame.MainClient);
         }
@@ -235,7 +240,8 @@ void FightManager::LeaveRoom() {
                         &m_TrapLayer, &m_BoxLayer}) {
         layer->Reset();
     }
-    // The drop offsets are forgotten here once map resources exist.
+    m_DropPosList.clear();
+    m_BoxLoading.clear();
 
     UIManager& ui = UIManager::GetInstance();
     ui.HideUI(UIType::notification);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,50 @@ public:
     static constexpr std::int32_t kPreloadSkills[] = {902, 903, 904, 905, 906, 907, 909,
                                                       913, 915, 916, 917, 919, 920, 921};
 
+    // Map items (FightManagerRes.cpp). Refreshed map resources, each on its resource point: an id
+    // already shown is replaced, its old object back to the item pool (so no stale item stays
+    // visible or reports pickups); an id without a resource point is logged and skipped. Null or
+    // empty: nothing.
+    void UpdateSource(const platform::sproto::RecordList<UdpSprotoType::Resource>* list);
+    // The drops of a death at pos (wire units): the ids not shown yet fill the free places around
+    // pos in offset order (the centre when there are fewer places than drops).
+    void RefreshDrop(const platform::sproto::RecordList<UdpSprotoType::Resource>* list,
+                     const UdpSprotoType::Pos* pos);
+    // Puts the item into ResDic (replacing and returning the one of its id) and shows it with the
+    // kind of its item row (CreateRes).
+    void ShowRes(const std::shared_ptr<ResEntity>& entity);
+    // Shows one item: an object of the item pool under StaticId, "Prefabs/Props/<StaticId>.prefab",
+    // with its ResController, under the resource layer at Pos; kind 3 (experience) at scale
+    // (2, 2, 0). An item already Gone when its object arrives sends the object back to the pool.
+    void CreateRes(const std::shared_ptr<ResEntity>& entity, std::int32_t type);
+    // The item's object back to the item pool (when it has arrived; otherwise on arrival, as Gone).
+    void ReturnRes(ResEntity& entity);
+    // The drop offsets: up to count points on rings of radius 0.5 k around (x, y), see
+    // FightManagerRes.cpp; count 0 or less leaves the list empty.
+    void GenerateDropPos(float x, float y, std::int32_t count);
+    const std::vector<engine::Vector3>& DropPosList() const { return m_DropPosList; }
+    // The offsets around (x, y) whose 0.1-radius circle touches no "Ground" collider, in offset
+    // order, at most total of them (possibly fewer).
+    std::vector<engine::Vector3> GetDropPos(float x, float y, std::int32_t total);
+    // Hides item box id (it stays in SkillBoxDic).
+    void PickUpSkillBox(std::int32_t id);
+    // Boxes 2001..2010 in order: each shown or made (CreateSkillBox); with ids given, those not
+    // listed are hidden again. Null: all ten shown.
+    void UpdateSkillBox(const platform::sproto::IntegerList* ids);
+    // Shows the live box of id and runs callback with it; otherwise makes it from
+    // "Prefabs/Props/props_box.prefab" under parent at its item point, with its SkillBoxController,
+    // into SkillBoxDic, then callback. While a box loads, further calls wait for it (one object per
+    // box) and their callbacks run on arrival, in order. A box the map has no item point for is logged
+    // and not made.
+    void CreateSkillBox(std::int32_t id, engine::GameObject* parent,
+                        std::function<void(engine::GameObject*)> callback);
+    // Effects back to their pools: after seconds of real time to the effect pool (when the object
+    // still exists), to the skill pool (when it also is still active), and after the effect's
+    // particle time, 4 s of battle time here, to the effect pool.
+    void RecycleEffect(engine::GameObject* obj, const std::string& name, float seconds);
+    void RecycleSkillEffect(engine::GameObject* obj, const std::string& name, float seconds);
+    void RecycleParticleEffect(engine::GameObject* obj, const std::string& name);
+
     // The battle's own one-shot and repeating tables, created empty on first read; advanced by the
     // battle's game step and cleared by LeaveRoom. References stay valid for the run.
     ::TimerOne& TimerOne();
@@ -189,4 +234,8 @@ private:
     engine::Ref<engine::GameObject> m_EffectLayer;
     engine::Ref<engine::GameObject> m_TrapLayer;
     engine::Ref<engine::GameObject> m_BoxLayer;
+
+    std::vector<engine::Vector3> m_DropPosList;
+    // Item boxes being made, with the callbacks waiting for them.
+    std::map<std::int32_t, std::vector<std::function<void(engine::GameObject*)>>> m_BoxLoading;
 };

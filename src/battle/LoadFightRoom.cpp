@@ -87,7 +87,7 @@ void LoadFightRoom::Step(float progress) {
             }
             SceneData& scene = SceneData::GetInstance();
             GlobalManager::CheckSceneInfo(scene.MinPos, scene.MaxPos);
-            // The drop offsets are prepared here once map resources exist.
+            fightManager->GenerateDropPos(0.0f, 0.0f, 50);
             status = LoadStatus::EnterRequest;
             break;
         }
@@ -141,7 +141,13 @@ void LoadFightRoom::OnEnterReply(const std::shared_ptr<UdpSprotoType::enterarena
     }
     info->SaveEntityData(reply->status(), reply->rebornindex());
     info->AddTrap(reply->trap());
-    // The map resources, drops and item boxes of the reply are applied here once they exist.
+    if (reply->resource()) {
+        info->AddSyncProp(*reply->resource());
+    }
+    if (reply->dropitem()) {
+        info->AddDropItem(*reply->dropitem());
+    }
+    fightManager->UpdateSkillBox(reply->itembox().get());
     status = LoadStatus::UI;
 }
 
