@@ -14,8 +14,10 @@ using platform::sproto::SprotoTypeBase;
 namespace {
 
 // PlayerAction.actions bits.
-constexpr std::int64_t kJump = 0x1, kAttack = 0x2, kSkill = 0x4, kPickUp = 0x40, kAbility = 0x80,
-                       kReborn = 0x100;
+constexpr std::int64_t kJump = 0x1, kAttack = 0x2, kSkill = 0x4, kHp = 0x8, kDeath = 0x10, kPickUp = 0x40,
+                       kAbility = 0x80, kReborn = 0x100;
+constexpr std::int64_t kInfect = 3;  // Hit.type of a contagious buff's report
+constexpr std::int64_t kPlague = 8;  // the buff it passes on
 
 template <class T>
 const T* As(const SprotoTypeBase* request) {
@@ -68,7 +70,85 @@ std::shared_ptr<us::UserStatus> Joined(const us::RobotStatus& robot) {
 
 }  // namespace
 
-Room::Room(std::int64_t uid, int robots, std::int64_t coin) : m_Uid(uid), m_Robots(robots), m_Coin(coin) {}
+Room::Room(std::int64_t uid, int robots, std::int64_t coin, ArenaRules rules)
+    : m_Uid(uid), m_Robots(robots), m_Coin(coin), m_Rules(std::move(rules)) {}
+
+Room::State* Room::RoomOf(std::uint32_t conv, std::int64_t* uid) {
+    const auto in = m_In.find(conv);
+    if (in == m_In.end())
+        return nullptr;
+    const auto it = m_Rooms.find(in->second);
+    if (it == m_Rooms.end())
+        return nullptr;
+    for (const auto& [member, player] : it->second.members)
+        if (member == conv && uid != nullptr)
+            *uid = player;
+    return &it->second;
+}
+
+void Room::Hit(State& state, std::int64_t reporter, const us::Hit& hit) {
+    if (!hit.upos())
+        return;
+    for (const auto& upos : *hit.upos()) {
+        if (!upos || std::find(state.actors.begin(), state.actors.end(), upos->uid()) == state.actors.end() ||
+            std::find(state.dead.begin(), state.dead.end(), upos->uid()) != state.dead.end())
+            continue;
+        auto& target = Pending(state, upos->uid());
+        if (hit.type() == kInfect) {  // the contagion passes on: the touched actor gets the plague
+            auto buffs =
+                target.addbuff() ? target.addbuff() : std::make_shared<platform::sproto::IntegerList>();
+            buffs->push_back(kPlague);
+            target.SetAddbuff(buffs);
+            continue;
+        }
+        auto [at, fresh] = state.hp.try_emplace(upos->uid(), kFullHp);
+        at->second = std::max<std::int64_t>(0, at->second - m_Rules.damage);
+        target.SetActions(target.actions() | kHp);
+        target.SetHp(at->second);
+        if (at->second > 0)
+            continue;
+        state.dead.push_back(upos->uid());
+        target.SetActions(target.actions() | kDeath);
+        target.SetKiller(reporter);
+        target.SetCoin(m_Rules.coin);
+        auto drops = std::make_shared<RecordList<us::Resource>>();
+        for (std::int64_t item : m_Rules.drops) {
+            auto drop = std::make_shared<us::Resource>();
+            drop->SetId(m_NextDrop++);
+            drop->SetItemid(item);
+            drops->push_back(drop);
+        }
+        target.SetDropitem(drops);
+        auto pos = std::make_shared<us::Pos>();
+        pos->SetX(upos->x());
+        pos->SetY(upos->y());
+        target.SetPos(pos);
+    }
+}
+
+void Room::Leave(std::uint32_t conv) {
+    const auto in = m_In.find(conv);
+    if (in == m_In.end())
+        return;
+    const std::uint32_t key = in->second;
+    m_In.erase(in);
+    const auto it = m_Rooms.find(key);
+    if (it == m_Rooms.end())
+        return;
+    State& state = it->second;
+    for (auto member = state.members.begin(); member != state.members.end(); ++member) {
+        if (member->first != conv)
+            continue;
+        const std::int64_t uid = member->second;
+        state.members.erase(member);
+        state.actors.erase(std::remove(state.actors.begin(), state.actors.end(), uid), state.actors.end());
+        state.pending.erase(uid);
+        state.leaves.push_back(uid);
+        break;
+    }
+    if (state.members.empty())
+        m_Rooms.erase(it);
+}
 
 us::PlayerAction& Room::Pending(State& state, std::int64_t uid) {
     auto& action = state.pending[uid];
@@ -80,49 +160,89 @@ us::PlayerAction& Room::Pending(State& state, std::int64_t uid) {
 }
 
 void Room::Forget(std::uint32_t conv) {
-    m_Rooms.erase(conv);
+    Leave(conv);
 }
 
 std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_view name,
                                                 const SprotoTypeBase* request) {
     if (name == "enterarena") {
-        State& room = m_Rooms[conv] = State{};
-        if (const auto* enter = As<us::enterarena::request>(request))
-            room.timed = enter->timelimit();
+        Leave(conv);
+        const bool timed = [request] {
+            const auto* enter = As<us::enterarena::request>(request);
+            return enter != nullptr && enter->timelimit();
+        }();
         auto reply = std::make_shared<us::enterarena::response>();
         reply->SetErrno(0);
         auto status = std::make_shared<RecordList<us::UserStatus>>();
+        State* shared = nullptr;
+        if (m_Rules.shared)
+            for (auto& [key, open] : m_Rooms)
+                shared = &open;
+        if (shared != nullptr) {
+            // Another player: the next uid, at the next reborn point; the others see it join.
+            const std::int64_t uid = m_Uid + static_cast<std::int64_t>(shared->members.size());
+            const std::int64_t index = static_cast<std::int64_t>(shared->actors.size()) + 1;
+            auto joiner = Status(uid, false, index);
+            joiner->SetName("player-" + std::to_string(shared->members.size() + 1));
+            for (std::int64_t actor : shared->actors)
+                status->push_back(Status(actor, actor >= kFirstRobot, shared->reborn[actor]));
+            status->push_back(joiner);
+            shared->members.emplace_back(conv, uid);
+            shared->actors.push_back(uid);
+            shared->hp[uid] = kFullHp;
+            shared->reborn[uid] = index;
+            shared->joins.push_back(joiner);
+            for (const auto& [key, open] : m_Rooms)
+                if (&open == shared)
+                    m_In[conv] = key;
+            reply->SetStatus(status);
+            reply->SetRebornindex(index);
+            return reply;
+        }
+        State& room = m_Rooms[conv] = State{};
+        m_In[conv] = conv;
+        room.timed = timed;
+        room.members.emplace_back(conv, m_Uid);
         status->push_back(Status(m_Uid, false, 1));
         room.actors.push_back(m_Uid);
+        room.hp[m_Uid] = kFullHp;
+        room.reborn[m_Uid] = 1;
         for (int i = 0; i < m_Robots; ++i) {
             status->push_back(Status(kFirstRobot + i, true, i + 2));
             room.actors.push_back(kFirstRobot + i);
+            room.hp[kFirstRobot + i] = kFullHp;
+            room.reborn[kFirstRobot + i] = i + 2;
         }
         reply->SetStatus(status);
         reply->SetRebornindex(1);
         return reply;
     }
     if (name == "leavearena") {
-        m_Rooms.erase(conv);
+        Leave(conv);
         auto reply = std::make_shared<us::leavearena::response>();
         reply->SetErrno(0);
         reply->SetCoin(m_Coin);
         return reply;
     }
-    auto it = m_Rooms.find(conv);
+    std::int64_t player = m_Uid;
+    State* found = RoomOf(conv, &player);
     if (name == "gamestart") {
-        if (it == m_Rooms.end())
-            it = m_Rooms.emplace(conv, State{}).first;
-        it->second.started = true;
+        if (found == nullptr) {
+            State& room = m_Rooms[conv] = State{};
+            room.members.emplace_back(conv, m_Uid);
+            m_In[conv] = conv;
+            found = &room;
+        }
+        found->started = true;
         auto reply = std::make_shared<us::gamestart::response>();
         reply->SetErrno(0);
         reply->SetFrame(0);
         return reply;
     }
-    if (it == m_Rooms.end() || !it->second.started)
+    if (found == nullptr || !found->started)
         return nullptr;  // inputs outside a started room are dropped
-    State& state = it->second;
-    auto& me = Pending(state, m_Uid);
+    State& state = *found;
+    auto& me = Pending(state, player);
     if (const auto* q = As<us::newdir::request>(request)) {
         me.SetDir(q->dir());
         me.SetPos(CopyPos(q->tag()));
@@ -154,6 +274,11 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
     } else if (const auto* reborn = As<us::reborn::request>(request)) {
         me.SetActions(me.actions() | kReborn);
         me.SetChargereborn(reborn->charge());
+        me.SetRebornindex(state.reborn.contains(player) ? state.reborn[player] : 1);
+        state.dead.erase(std::remove(state.dead.begin(), state.dead.end(), player), state.dead.end());
+        state.hp[player] = kFullHp;
+    } else if (const auto* hit = As<us::Hit>(request); hit != nullptr && name == "hit") {
+        Hit(state, player, *hit);
     } else if (const auto* robots = As<us::uploadrobotaction::request>(request)) {
         if (robots->newrobots()) {
             for (const auto& robot : *robots->newrobots()) {
@@ -184,6 +309,10 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                 robot.SetIsground(a->isground());
                 if (a->HasDisplacement())
                     robot.SetDisplacement(a->displacement());
+                if (a->hit())
+                    for (const auto& h : *a->hit())
+                        if (h)
+                            Hit(state, a->uid(), *h);
             }
         }
     }
@@ -192,7 +321,7 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
 
 std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::Step() {
     std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> frames;
-    for (auto& [conv, state] : m_Rooms) {
+    for (auto& [key, state] : m_Rooms) {
         if (!state.started)
             continue;
         auto frame = std::make_shared<us::FrameActions>();
@@ -219,7 +348,8 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
             state.leaves.clear();
             frame->SetLeaveplayers(uids);
         }
-        frames.emplace_back(conv, frame);
+        for (const auto& [member, player] : state.members)
+            frames.emplace_back(member, frame);
         if (state.timed && state.frame >= m_TimeLimitFrames) {
             state.started = false;
             auto up = std::make_shared<us::timeup::request>();
@@ -230,7 +360,8 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
                 mates->push_back(mate);
             }
             up->SetRoommate(mates);
-            m_TimeUps.emplace_back(conv, up);
+            for (const auto& [member, player] : state.members)
+                m_TimeUps.emplace_back(member, up);
         }
     }
     return frames;

@@ -7,6 +7,15 @@
 // removes in its uploads join or leave in the next frame. A time-mode room (enterarena with
 // timelimit) ends after its time limit: the room stops and a timeup push lists every actor.
 //
+//
+// Combat (ArenaRules): a hit report takes `damage` hit points off each actor it names (bit 0x8 with
+// the new hp in the next frame); one that brings an actor to 0 kills it: bit 0x10 with the reporter
+// as killer, `coin`, the drops (`drops`, item ids; the drop ids count up from 1001) and the place the
+// report named. A dead actor takes no more hits; its reborn request brings it back (bit 0x100 with
+// its own reborn index and full hit points, 100). A shared arena puts every conversation into one
+// room: the first is the world's player, each later one the next uid (10001, 10002, ...), seen by
+// the others as a join; every member gets the room's key frames.
+//
 // Pure: no sockets, no clock. Thread: not thread-safe (the server calls it under its own lock).
 #pragma once
 
@@ -21,17 +30,27 @@
 
 namespace UdpSprotoType {
 class FrameActions;
+class Hit;
 class PlayerAction;
 class UserStatus;
 }  // namespace UdpSprotoType
 
 namespace testserver {
 
+// How the rooms fight.
+struct ArenaRules {
+    bool shared = false;                      // one room for every conversation
+    std::int64_t damage = 20;                 // hit points one hit takes
+    std::int64_t coin = 10;                   // coins a death rewards
+    std::vector<std::int64_t> drops{10, 20};  // item ids a death drops
+};
+
 class Room {
 public:
     // uid: the player of every conversation (the world's player); robots: slots filled by robots;
     // coin: the coins credited when the player leaves.
-    Room(std::int64_t uid, int robots, std::int64_t coin);
+    Room(std::int64_t uid, int robots, std::int64_t coin, ArenaRules rules = {});
+    static constexpr std::int64_t kFullHp = 100;
 
     // The reply to a battle request of a conversation for the room messages (enterarena, gamestart,
     // leavearena), null for the others; inputs are taken into the next key frame.
@@ -54,18 +73,29 @@ private:
         bool started = false;
         bool timed = false;  // time mode
         std::int64_t frame = 0;
+        std::vector<std::pair<std::uint32_t, std::int64_t>> members;  // conversation, its player's uid
+        std::map<std::int64_t, std::int64_t> hp;                      // by uid
+        std::map<std::int64_t, std::int64_t> reborn;                  // each actor's reborn index
+        std::vector<std::int64_t> dead;
         std::vector<std::int64_t> actors;  // uids in the room, the player first
         std::map<std::int64_t, std::shared_ptr<UdpSprotoType::PlayerAction>> pending;  // by uid
         std::vector<std::shared_ptr<UdpSprotoType::UserStatus>> joins;                 // for the next frame
         std::vector<std::int64_t> leaves;                                              // for the next frame
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);
+    // The room of a conversation and its player's uid (null: none).
+    State* RoomOf(std::uint32_t conv, std::int64_t* uid);
+    void Hit(State& state, std::int64_t reporter, const UdpSprotoType::Hit& hit);
+    void Leave(std::uint32_t conv);
 
     std::int64_t m_Uid;
     int m_Robots;
     std::int64_t m_Coin;
     std::int64_t m_TimeLimitFrames = 2 * 60 * 20;
-    std::map<std::uint32_t, State> m_Rooms;
+    ArenaRules m_Rules;
+    std::int64_t m_NextDrop = 1001;
+    std::map<std::uint32_t, State> m_Rooms;       // by the conversation that opened the room
+    std::map<std::uint32_t, std::uint32_t> m_In;  // conversation -> the room it is in
     std::vector<std::pair<std::uint32_t, std::shared_ptr<platform::sproto::SprotoTypeBase>>> m_TimeUps;
 };
 

@@ -55,6 +55,7 @@ struct TestServer::Impl {
     // The player each lobby connection logged in as (its login account, World::UidOfAccount).
     std::map<WsServer::ConnId, std::int64_t> lobbyUid;
     std::unique_ptr<Room> room;  // made once the world is read
+    ArenaRules arena;
     std::unique_ptr<asio::steady_timer> frameTimer;
 
     // Every 50 ms: one key frame for each started room (io thread).
@@ -267,6 +268,10 @@ TestServer::~TestServer() {
     Stop();
 }
 
+void TestServer::SetArena(ArenaRules rules) {
+    m_Impl->arena = std::move(rules);
+}
+
 bool TestServer::Start() {
     auto& impl = *m_Impl;
     if (!impl.options.worldFile.empty()) {
@@ -277,7 +282,7 @@ bool TestServer::Start() {
         }
     }
     const World& world = impl.script.GetWorld();
-    impl.room = std::make_unique<Room>(world.Uid(), world.Robots(), world.RoomCoin());
+    impl.room = std::make_unique<Room>(world.Uid(), world.Robots(), world.RoomCoin(), impl.arena);
     WsServer::Events events;
     events.onMessage = [&impl](WsServer::ConnId id, std::vector<std::uint8_t> b) {
         impl.OnLobbyMessage(id, std::move(b));

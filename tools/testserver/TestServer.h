@@ -21,6 +21,8 @@
 
 #include "platform/sproto/SprotoTypeBase.h"
 
+#include "Room.h"
+
 namespace testserver {
 
 // How the server treats a request of a given message (a fault switch).
@@ -55,6 +57,8 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
+    // How the battle rooms fight (Room.h); takes effect at the next Start.
+    void SetArena(ArenaRules rules);
     // Binds both ports; false (nothing left running) when one cannot be bound.
     bool Start();
     void Stop();

@@ -108,3 +108,121 @@ TEST(RoomTest, ATimeModeRoomEndsWithATimeUp) {
 }
 
 }  // namespace
+
+us::Hit HitOn(std::int64_t uid, std::int64_t type = 1) {
+    us::Hit hit;
+    hit.SetType(type);
+    auto list = std::make_shared<platform::sproto::RecordList<us::Upos>>();
+    auto upos = std::make_shared<us::Upos>();
+    upos->SetUid(uid);
+    upos->SetX(250);
+    upos->SetY(-100);
+    list->push_back(upos);
+    hit.SetUpos(list);
+    return hit;
+}
+
+std::shared_ptr<us::PlayerAction> ActionOf(const us::FrameActions& frame, std::int64_t uid) {
+    if (frame.actions())
+        for (const auto& action : *frame.actions())
+            if (action && action->uid() == uid)
+                return action;
+    return nullptr;
+}
+
+// Two conversations in a shared arena: the second is the next player, seen by the first as a join;
+// hits take hit points until a death with its killer, coin, drops and place; a dead player takes
+// no hits until its reborn request brings it back at its own point with full hit points.
+TEST(RoomTest, ASharedArenaFightsToADeathAndARevive) {
+    testserver::ArenaRules rules;
+    rules.shared = true;
+    rules.damage = 40;
+    rules.coin = 15;
+    rules.drops = {10, 10, 20};
+    Room room(kPlayer, 0, 30, rules);
+    constexpr std::uint32_t kSecond = 8;
+    Enter(room, false);
+    us::enterarena::request request;
+    const auto second =
+        std::dynamic_pointer_cast<us::enterarena::response>(room.OnRequest(kSecond, "enterarena", &request));
+    ASSERT_TRUE(second && second->status());
+    ASSERT_EQ(second->status()->size(), 2u);
+    EXPECT_EQ((*second->status())[1]->uid(), kPlayer + 1);
+    EXPECT_EQ(second->rebornindex(), 2);
+    us::gamestart::request start;
+    room.OnRequest(kSecond, "gamestart", &start);
+    auto frames = room.Step();
+    ASSERT_EQ(frames.size(), 2u);  // one frame, to both players
+    EXPECT_EQ(frames[0].second, frames[1].second);
+    ASSERT_TRUE(frames[0].second->newplayers());
+    EXPECT_EQ((*frames[0].second->newplayers())[0]->uid(), kPlayer + 1);
+
+    struct Case {
+        const char* name;
+        std::uint32_t from;
+        std::string message;
+        std::int64_t target;
+        std::int64_t bits;  // of the target's action in the next frame (0: no action)
+        std::int64_t hp;
+    };
+    const Case cases[] = {
+        {"a hit takes 40", kConv, "hit", kPlayer + 1, 0x8, 60},
+        {"an infection passes the plague on, no damage", kConv, "infect", kPlayer + 1, 0, 60},
+        {"another 40", kConv, "hit", kPlayer + 1, 0x8, 20},
+        {"the third kills", kConv, "hit", kPlayer + 1, 0x8 | 0x10, 0},
+        {"the dead take no hits", kConv, "hit", kPlayer + 1, 0, 0},
+        {"the revive", kSecond, "reborn", kPlayer + 1, 0x100, 0},
+        {"the revived player hits back", kSecond, "hit", kPlayer, 0x8, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.message == "reborn") {
+            us::reborn::request reborn;
+            reborn.SetCharge(false);
+            room.OnRequest(c.from, "reborn", &reborn);
+        } else {
+            const us::Hit hit = HitOn(c.target, c.message == "infect" ? 3 : 1);
+            room.OnRequest(c.from, "hit", &hit);
+        }
+        const auto step = room.Step();
+        ASSERT_EQ(step.size(), 2u);
+        const auto action = ActionOf(*step[0].second, c.target);
+        if (c.message == "infect") {
+            ASSERT_TRUE(action && action->addbuff());
+            EXPECT_EQ(*action->addbuff(), platform::sproto::IntegerList{8});
+            EXPECT_EQ(action->actions() & 0x8, 0);
+            continue;
+        }
+        if (c.bits == 0) {
+            EXPECT_TRUE(action == nullptr || action->actions() == 0);
+            continue;
+        }
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->actions(), c.bits);
+        if ((c.bits & 0x8) != 0) {
+            EXPECT_EQ(action->hp(), c.hp);
+        }
+        if ((c.bits & 0x10) != 0) {
+            EXPECT_EQ(action->killer(), kPlayer);
+            EXPECT_EQ(action->coin(), 15);
+            ASSERT_TRUE(action->dropitem());
+            ASSERT_EQ(action->dropitem()->size(), 3u);
+            EXPECT_EQ((*action->dropitem())[2]->itemid(), 20);
+            EXPECT_NE((*action->dropitem())[0]->id(), (*action->dropitem())[1]->id());
+            ASSERT_TRUE(action->pos());
+            EXPECT_EQ(action->pos()->x(), 250);
+        }
+        if ((c.bits & 0x100) != 0) {
+            EXPECT_EQ(action->rebornindex(), 2);
+        }
+    }
+
+    // Leaving: the other sees it go; the last one out closes the room.
+    room.OnRequest(kSecond, "leavearena", nullptr);
+    const auto after = room.Step();
+    ASSERT_EQ(after.size(), 1u);
+    ASSERT_TRUE(after[0].second->leaveplayers());
+    EXPECT_EQ(*after[0].second->leaveplayers(), platform::sproto::IntegerList{kPlayer + 1});
+    room.OnRequest(kConv, "leavearena", nullptr);
+    EXPECT_TRUE(room.Step().empty());
+}
