@@ -169,12 +169,8 @@ public:
     // and not made.
     void CreateSkillBox(std::int32_t id, engine::GameObject* parent,
                         std::function<void(engine::GameObject*)> callback);
-    // Effects back to their pools: after seconds of real time to the effect pool (when the object
-    // still exists), to the skill pool (when it also is still active), and after the effect's
-    // particle time, 4 s of battle time here, to the effect pool.
+    // An effect back to the effect pool after seconds of real time (when the object still exists).
     void RecycleEffect(engine::GameObject* obj, const std::string& name, float seconds);
-    void RecycleSkillEffect(engine::GameObject* obj, const std::string& name, float seconds);
-    void RecycleParticleEffect(engine::GameObject* obj, const std::string& name);
 
     // The battle's own one-shot and repeating tables, created empty on first read; advanced by the
     // battle's game step and cleared by LeaveRoom. References stay valid for the run.

@@ -273,22 +273,3 @@ void FightManager::RecycleEffect(engine::GameObject* obj, const std::string& nam
         }
     });
 }
-
-void FightManager::RecycleSkillEffect(engine::GameObject* obj, const std::string& name, float seconds) {
-    engine::Ref<engine::GameObject> held = obj;
-    GlobalManager::TimerOne().Add(seconds, [this, held, name] {
-        engine::GameObject* effect = held.Get();
-        if (effect != nullptr && effect->ActiveSelf() && m_SkillPool) {
-            m_SkillPool->SetObjectDead(name, effect);
-        }
-    });
-}
-
-void FightManager::RecycleParticleEffect(engine::GameObject* obj, const std::string& name) {
-    engine::Ref<engine::GameObject> held = obj;
-    TimerOne().Add(kParticleTime, [this, held, name] {
-        if (engine::GameObject* effect = held.Get()) {
-            EffectPool().SetObjectDead(name, effect);
-        }
-    });
-}

@@ -126,9 +126,9 @@ inline bool PrepareActorContent(std::string* error) {
     if (!built.ok) {
         failure = built.errors.empty() ? "the bundler failed" : built.errors.front();
     }
-         {"skeletons", "prefabs/actor", "materials/game/default/weapon", "textures/weapon", "prefabs/bomb",
-          "prefabs/effects/boom", "prefabs/effects/props_effects", "textures/effects", "prefabs/props",
-          "textures/props"}) {
+    for (const char* name : {"skeletons", "prefabs/actor", "materials/game/default/weapon", "textures/weapon",
+                             "prefabs/bomb", "prefabs/effects/boom", "prefabs/effects/props_effects",
+                             "textures/effects", "prefabs/props", "textures/props"}) {
         std::string why;
         auto bundle = engine::AssetBundle::LoadFromFile((folder->Path() / name).string(), &why);
         if (!bundle && failure.empty())
