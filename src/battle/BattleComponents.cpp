@@ -5,8 +5,8 @@
 #include "battle/BulletEntity.h"
 #include "battle/CameraController.h"
 #include "battle/LoadingController.h"
-#include "battle/TrapEntity.h"
 #include "battle/ResControllers.h"
+#include "battle/TrapEntity.h"
 
 void RegisterBattleComponents() {
     auto& registry = engine::ComponentRegistry::Instance();
