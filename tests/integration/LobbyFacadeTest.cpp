@@ -103,8 +103,8 @@ TEST_F(LobbyFacadeTest, AccountShopAndRewardRepliesLandWhereTheyBelong) {
          [&] { return user().Coin() == coin + 500 && user().Diamond() == diamond - 10; }},
         {"lottery", [](auto done) { RM::GetLottery(2), done(); },
          [&] {
-             return lottery.first.has_value() && std::any_cast<std::int32_t>(lottery.first) == 30001 &&
-                    std::any_cast<std::int32_t>(lottery.second) == 3;
+             return lottery.first.has_value() && std::any_cast<std::int32_t>(lottery.first) == 2 &&
+                    std::any_cast<std::int32_t>(lottery.second) == 20;
          }},
         {"getflashsale",
          [&](auto done) { RM::GetFlashSale(true, [&, done](std::int32_t n) { refreshnum = n, done(); }); },
@@ -119,7 +119,7 @@ TEST_F(LobbyFacadeTest, AccountShopAndRewardRepliesLandWhereTheyBelong) {
         {"recveventgift", [](auto done) { RM::SignInGiftRequest(3, 2, done); }, [&] { return tasks == 1; }},
         {"getcirclelottery",
          [&](auto done) { RM::GetTreasureInfo([&, done](auto r) { treasureInfo = r, done(); }); },
-         [&] { return treasureInfo->item()->size() == 3 && treasureInfo->freechance() == 1; }},
+         [&] { return treasureInfo->item()->size() == 16 && treasureInfo->freechance() == 1; }},
         {"circlelottery", [&](auto done) { RM::GetTreasure(1, [&, done](auto r) { treasure = r, done(); }); },
          [&] { return treasure->item()->size() == 1; }},
         {"recvrankbonus",

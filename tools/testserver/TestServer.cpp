@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,8 @@ struct TestServer::Impl {
     mutable std::mutex mutex;  // guards everything below
     mutable std::condition_variable cv;
     std::map<std::string, FaultRule, std::less<>> faults;
+    // Replies kept back by Fault::Hold, by message, oldest first (sent by ReleaseHeld).
+    std::map<std::string, std::vector<std::function<void()>>, std::less<>> held;
     std::vector<std::string> lobbyRequests, battleRequests;
     // The decoded body of the last request of each message (null for a message without one).
     std::map<std::string, std::shared_ptr<const SprotoTypeBase>, std::less<>> lastBodies;
@@ -115,7 +118,7 @@ struct TestServer::Impl {
                 CloseFn close, PushFn push, std::int64_t caller = 0) {
         const std::string_view name = request.entry->name;
         Record(battleSide, name, request.body);
-        const FaultRule rule = TakeFault(name);
+        FaultRule rule = TakeFault(name);
         if (rule.fault == Fault::Close)
             return close();
         std::shared_ptr<SprotoTypeBase> roomReply;
@@ -132,6 +135,9 @@ struct TestServer::Impl {
             std::lock_guard lock(mutex);
             script.GetWorld().SetCaller(caller);
             body = roomReply ? roomReply : script.Reply(*request.entry, request.body.get(), &pushes);
+            // The world file may make a message answer late of its own accord.
+            if (const int late = script.GetWorld().ReplyDelayMs(name); rule.fault == Fault::None && late > 0)
+                rule = {Fault::Delay, 0, late};
         }
         struct PushAfter {
             std::vector<Push>& pushes;
@@ -154,6 +160,12 @@ struct TestServer::Impl {
                 return send(platform::sproto::EncodeResponse(session, body.get()));
             case Fault::UnknownSession:
                 return send(platform::sproto::EncodeResponse(session + kStrangerSessionOffset, body.get()));
+            case Fault::Hold: {
+                auto bytes = platform::sproto::EncodeResponse(session, body.get());
+                std::lock_guard lock(mutex);
+                held[std::string(name)].push_back([send, bytes] { send(bytes); });
+                return;
+            }
             case Fault::Delay: {
                 auto bytes = platform::sproto::EncodeResponse(session, body.get());
                 auto timer =
@@ -326,6 +338,20 @@ std::uint16_t TestServer::BattlePort() const {
 void TestServer::SetFault(std::string_view message, FaultRule rule) {
     std::lock_guard lock(m_Impl->mutex);
     m_Impl->faults[std::string(message)] = rule;
+}
+
+std::size_t TestServer::ReleaseHeld(std::string_view message) {
+    std::vector<std::function<void()>> replies;
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        if (auto it = m_Impl->held.find(message); it != m_Impl->held.end()) {
+            replies = std::move(it->second);
+            m_Impl->held.erase(it);
+        }
+    }
+    for (auto& reply : replies)
+        asio::post(m_Impl->ioc, std::move(reply));
+    return replies.size();
 }
 
 void TestServer::ClearFaults() {

@@ -34,6 +34,7 @@ enum class Fault {
     Close,           // close the connection (lobby: WebSocket close 1000) instead of answering
     Garbage,         // answer with bytes that are not a sproto package
     UnknownSession,  // answer by the script, but to a session the client never used
+    Hold,            // answer by the script, but keep the answer until ReleaseHeld
 };
 
 struct FaultRule {
@@ -68,6 +69,8 @@ public:
     // Fault switches by message name ("login", "heartbeat", "kcpheartbeat", ...).
     void SetFault(std::string_view message, FaultRule rule);
     void ClearFaults();
+    // Sends the answers kept back by Fault::Hold for the message, in arrival order; how many.
+    std::size_t ReleaseHeld(std::string_view message);
 
     // Pushes a server message (its tag and request body, null for none) to every lobby connection
     // / to every battle conversation. False when there is nobody to push to.

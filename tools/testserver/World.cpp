@@ -6,6 +6,7 @@
 
 #include "WorldAccounts.h"
 #include "WorldActivity.h"
+#include "WorldBag.h"
 #include "WorldChat.h"
 #include "WorldJson.h"
 #include "WorldShop.h"
@@ -193,6 +194,10 @@ int World::Robots() const {
     return static_cast<int>(Int(m_State->doc, "robots"));
 }
 
+int World::ReplyDelayMs(std::string_view name) const {
+    return BagDelayMs(m_State->doc, name);
+}
+
 std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const SprotoTypeBase* request,
                                              std::vector<Push>& pushes) {
     json& doc = m_State->doc;
@@ -214,6 +219,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         return activity;
     if (auto store = StoreReply(doc, name, request))
         return store;
+    if (auto bag = BagReply(doc, name, request))
+        return bag;
     if (auto chat = ChatReply(doc, name, request, pushes))
         return chat;
     if (auto social = SocialReply(doc, name, request))

@@ -57,6 +57,8 @@ public:
     // Coins credited when the player leaves a room; robots that fill a room's slots.
     std::int64_t RoomCoin() const;
     int Robots() const;
+    // How long the world makes a reply to the message wait, in ms (0: answered at once).
+    int ReplyDelayMs(std::string_view name) const;
 
 private:
     struct State;
