@@ -6,9 +6,12 @@
 #include "shop/CoinListView.h"
 #include "shop/DiamondBar.h"
 #include "shop/GoodsUI.h"
+#include "shop/PackUI.h"
 #include "shop/PropsItem.h"
 #include "shop/RowItem.h"
 #include "shop/ShopListView.h"
+#include "shop/TreasureUI.h"
+#include "shop/WishingMethod.h"
 
 void InstallShopServices() {
     auto& registry = engine::ComponentRegistry::Instance();
@@ -22,5 +25,15 @@ void InstallShopServices() {
     registry.Register<CoinListView>("CoinListView")
         .Field("content_", &CoinListView::content_)
         .Field("item_template_", &CoinListView::item_template_);
+    registry.Register<PackUI>("PackUI");
+    registry.Register<PackListView>("PackListView")
+        .Field("content_", &PackListView::content_)
+        .Field("item_template_", &PackListView::item_template_);
+    registry.Register<WishingMethod>("WishingMethod")
+        .Method("onCloseEvent", &WishingMethod::onCloseEvent)
+        .Method("onConfirm", &WishingMethod::onConfirm)
+        .Method("onHelp", &WishingMethod::onHelp)
+        .Method("onEnabledEvent", &WishingMethod::onEnabledEvent);
+    registry.Register<TreasureUI>("TreasureUI").Field("m_ObjFrame", &TreasureUI::m_ObjFrame);
     RegisterActivityComponents();
 }

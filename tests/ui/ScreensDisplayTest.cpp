@@ -26,6 +26,9 @@
 #include "data/UserData.h"
 #include "foundation/GlobalData.h"
 #include "net/protocol/SprotoType.h"
+#include "shop/ShopServices.h"
+#include "shop/TreasureUI.h"
+#include "shop/WishingMethod.h"
 #include "support/VirtualDisplay.h"
 #include "ui/Dialogs.h"
 #include "ui/NoticeController.h"
@@ -180,6 +183,85 @@ TEST_F(ScreensDisplayTest, EachLobbyScreenIsDrawnInAWindowAndSaved) {
          [&] { ui.ShowShortageTips(&ui.GetUILayer(UIOrder::popup)->GetTransform(), false); }, 12},
     });
     NoticeController::Clock = nullptr;
+}
+
+TEST_F(ScreensDisplayTest, TheBagTheWishingWellMidThrowAndTheWheelAreDrawnAndSaved) {
+    DecodeTables();
+    InstallShopServices();
+    UserData& user = UserData::GetInstance();
+    const auto items = [](std::vector<std::pair<std::int64_t, std::int64_t>> pairs) {
+        auto list = std::make_shared<std::vector<std::shared_ptr<SprotoType::Item>>>();
+        for (const auto& [id, num] : pairs) {
+            auto item = std::make_shared<SprotoType::Item>();
+            item->SetId(id);
+            item->SetNum(num);
+            list->push_back(item);
+        }
+        return list;
+    };
+    user.SetUserItem(items({{1, 12500},
+                            {2, 320},
+                            {613, 1},
+                            {614, 1},
+                            {615, 1},
+                            {616, 1},
+                            {702, 1},
+                            {703, 1},
+                            {640, 1},
+                            {641, 1},
+                            {730, 3},
+                            {731, 2},
+                            {732, 1}}));
+    user.SetSkinId(614);
+    user.SetBulletId(702);
+    user.SetShadow(640);
+    const auto wishing = [&] {
+        ui.ShowWishingUI();
+        Tick(2);
+        engine::GameObject* root = ui.GetUnderUI(UIType::wishing);
+        if (auto* well = root ? root->GetComponent<WishingMethod>() : nullptr)
+            well->onClickEvent(well->bt_silvery.Get());
+        Tick(2);
+        do
+            ui.ShowBusyingUI(false);  // no server here: the wish only flies
+        while (ui.BusyCount() > 0);
+    };
+    const auto wheel = [&] {
+        ui.ShowTreasureUI();
+        Tick(2);
+        engine::GameObject* root = ui.GetUnderUI(UIType::treasure);
+        auto* treasure = root ? root->GetComponent<TreasureUI>() : nullptr;
+        if (treasure == nullptr)
+            return;
+        const auto slots = items({{1, 100},
+                                  {801, 1},
+                                  {2, 5},
+                                  {730, 1},
+                                  {1, 300},
+                                  {806, 2},
+                                  {2, 10},
+                                  {731, 1},
+                                  {1, 500},
+                                  {812, 2},
+                                  {2, 20},
+                                  {732, 1},
+                                  {1, 1000},
+                                  {815, 3},
+                                  {2, 50},
+                                  {804, 1}});
+        treasure->OnInfo(*slots, 1, 0);
+        const auto prizes = items({{2, 5}, {806, 2}, {731, 1}, {1, 1000}, {815, 3}});
+        treasure->OnTurn(3, *prizes, 12500, 221);
+        Tick(2);
+        do
+            ui.ShowBusyingUI(false);  // no server here: the slots are given above
+        while (ui.BusyCount() > 0);
+    };
+    TakeShots({
+        {"bag", [&] { ui.ShowPackUI(); }, 12},
+        {"wishing-throw", wishing, 12},
+        {"wheel", wheel, 150},
+    });
 }
 
 }  // namespace
