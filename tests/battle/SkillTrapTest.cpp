@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/anim/SkeletonComponents.h"
+
 #include "CombatTestSupport.h"
 #include "battle/BulletContainer.h"
 #include "battle/BulletEntity.h"
@@ -31,6 +33,11 @@ protected:
     }
 
     TrapContainer& Traps() { return Info().TrapContainer(); }
+    // The name of the weapon look on the actor's "bomb" slot.
+    static std::string Look(EntityActor& actor) {
+        const auto& shown = actor.SkeletonAnimation()->GetSkeleton()->FindSlot("bomb")->attachmentOverride;
+        return shown ? *shown : std::string();
+    }
 
     static void Current(std::int64_t uid, std::int64_t bits, std::int64_t itemid) {
         auto action = std::make_shared<us::PlayerAction>();
@@ -75,17 +82,18 @@ TEST_F(SkillTrapTest, EachSkillKindDoesWhatItsRowSays) {
         bool debuffsGone;     // slow (a debuff) removed, speed-up (a buff) kept
         std::size_t traps;    // trap requests sent at use
         std::int32_t bullet;  // the skill bullet's weapon id 8 game steps later (0 none)
+        const char* look;     // the weapon look until the bullet leaves (then the own weapon's)
     };
     const Case cases[] = {
-        {"902 heals to full", kOwnUid, 902, true, false, 0, 0},
-        {"903 removes debuffs only", kOwnUid, 903, false, true, 0, 0},
-        {"905 one mine in front", kOwnUid, 905, false, false, 1, 0},
-        {"906 three mines, one place", kOwnUid, 906, false, false, 3, 0},
-        {"906 of another player: no request", 88, 906, false, false, 0, 0},
-        {"907 a bullet, its trap comes later", kOwnUid, 907, false, false, 0, 757},
-        {"909 a bullet", kOwnUid, 909, false, false, 0, 713},
-        {"904 nothing at use", kOwnUid, 904, false, false, 0, 0},
-        {"a skill without a row is skipped", kOwnUid, 4242, false, false, 0, 0},
+        {"902 heals to full", kOwnUid, 902, true, false, 0, 0, "bomb"},
+        {"903 removes debuffs only", kOwnUid, 903, false, true, 0, 0, "bomb"},
+        {"905 one mine in front", kOwnUid, 905, false, false, 1, 0, "bomb"},
+        {"906 three mines, one place", kOwnUid, 906, false, false, 3, 0, "bomb"},
+        {"906 of another player: no request", 88, 906, false, false, 0, 0, "bomb"},
+        {"907 a bullet, its trap comes later", kOwnUid, 907, false, false, 0, 757, "heidong"},
+        {"909 a bullet", kOwnUid, 909, false, false, 0, 713, "shayu"},
+        {"904 nothing at use", kOwnUid, 904, false, false, 0, 0, "bomb"},
+        {"a skill without a row is skipped", kOwnUid, 4242, false, false, 0, 0, "bomb"},
     };
     auto other = Actor(88, {-10.0f, 0.0f});
     for (const Case& c : cases) {
@@ -115,7 +123,9 @@ TEST_F(SkillTrapTest, EachSkillKindDoesWhatItsRowSays) {
             EXPECT_EQ(request->pos()->front()->y(), 0);
         }
         EXPECT_EQ(Traps().Count(), 0u);  // no trap shows until a key frame brings it
+        EXPECT_EQ(Look(actor), c.look);
         Game(8);
+        EXPECT_EQ(Look(actor), "bomb");
         if (c.bullet != 0) {
             ASSERT_EQ(Info().BulletContainer().Count(), 1u);
             const auto* bullet =
