@@ -32,8 +32,10 @@ engine::Vector2 ObjectPosition(const EntityActor& actor, engine::Vector2 fallbac
 }  // namespace
 
 void EntityActor::FireBullet(std::int32_t bulletid, std::function<void()> action, std::int32_t skillid) {
-    std::weak_ptr<EntityActor> self = weak_from_this();
-    if (self.expired()) {
+    // The timer keeps the actor: an actor that left the room meanwhile still shoots from where it
+    // was (it has no object to move with or to be passed by).
+    std::shared_ptr<EntityActor> self = weak_from_this().lock();
+    if (!self) {
         engine::Log::Error(
             fmt::format("actor {}: shot of bullet {} by an actor outside the room", m_Uid, bulletid));
         return;
@@ -47,10 +49,7 @@ void EntityActor::FireBullet(std::int32_t bulletid, std::function<void()> action
     }
     FightManager::GetInstance().TimerOne().Add(
         kShotDelay, [self, bulletid, action = std::move(action), skillid, faceRight, from, changed] {
-            const std::shared_ptr<EntityActor> actor = self.lock();
-            if (!actor || actor->IsCleared()) {
-                return;
-            }
+            const std::shared_ptr<EntityActor>& actor = self;
             actor->IsAttackAni = false;
             if (actor->IsDeath) {
                 if (changed) {

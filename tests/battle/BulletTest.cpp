@@ -356,6 +356,16 @@ TEST_F(BulletTest, AnAttackShootsEightGameStepsLaterFromWhereTheActorIsThen) {
     Game(10);
     EXPECT_EQ(Container().Count(), 0u);
     EXPECT_FALSE(shooter->IsAttackAni);
+
+    // One that leaves the room meanwhile shoots from where it was.
+    auto leaver = Actor(55, {-4.0f, 0.0f});
+    Current(55, 0x2);
+    Game();
+    Fight().UpdateLeaveRoom(55);
+    Game(8);
+    ASSERT_EQ(Container().Count(), 1u);
+    EXPECT_FLOAT_EQ(Place(*Newest()).x, -4.0f);
+    EXPECT_EQ(Newest()->Player.get(), leaver.get());
 }
 
 TEST_F(BulletTest, OnlyTheUnturnedSkillBulletKeepsItsOrientationWhenFiredLeft) {

@@ -232,6 +232,19 @@ TEST_F(SkillTrapTest, ATrapIdThatComesAgainReplacesTheOldOneAndAMissingRowIsSkip
     EXPECT_EQ(Fight().GetTrapLayer()->GetTransform().ChildCount(), 3u);
 }
 
+TEST_F(SkillTrapTest, TheBlackHoleGrowsToItsFullSizeInOneAndAHalfSeconds) {
+    Bring({Trap(3, BlackHoleTrap::kStaticId, {-5.0f, 0.0f})});
+    engine::GameObject* hole = Traps().Find(3)->Obj.Get();
+    ASSERT_NE(hole, nullptr);
+    EXPECT_FLOAT_EQ(hole->GetTransform().LocalScale().x, 0.2f);  // its template's size
+    Step(40);
+    const float half = hole->GetTransform().LocalScale().x;
+    EXPECT_GT(half, 0.2f);
+    EXPECT_LT(half, 1.0f);
+    Step(40);
+    EXPECT_FLOAT_EQ(hole->GetTransform().LocalScale().x, 1.0f);
+}
+
 TEST_F(SkillTrapTest, APooledTrapObjectAnswersForItsNewTrapOnly) {
     user->Obj.Get()->GetTransform().SetPosition({10.0f, 0.0f, 0.0f});
     Bring({Trap(1, 1001, {-5.0f, 0.0f})});
