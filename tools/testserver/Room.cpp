@@ -45,6 +45,9 @@ std::shared_ptr<us::UserStatus> Status(std::int64_t uid, bool robot, std::int64_
         const std::int64_t n = uid - Room::kFirstRobot;
         status->SetSkin(613 + n % 22);
         status->SetWeapon(701 + n % 23);
+    } else {  // players in the default look
+        status->SetSkin(613);
+        status->SetWeapon(701);
     }
     return status;
 }
@@ -71,7 +74,14 @@ std::shared_ptr<us::UserStatus> Joined(const us::RobotStatus& robot) {
 }  // namespace
 
 Room::Room(std::int64_t uid, int robots, std::int64_t coin, ArenaRules rules)
-    : m_Uid(uid), m_Robots(robots), m_Coin(coin), m_Rules(std::move(rules)) {}
+    : m_Uid(uid), m_Robots(robots), m_Coin(coin), m_WorldRobots(robots) {
+    SetRules(std::move(rules));
+}
+
+void Room::SetRules(ArenaRules rules) {
+    m_Rules = std::move(rules);
+    m_Robots = m_Rules.robots >= 0 ? m_Rules.robots : m_WorldRobots;
+}
 
 Room::State* Room::RoomOf(std::uint32_t conv, std::int64_t* uid) {
     const auto in = m_In.find(conv);
@@ -215,6 +225,14 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
         }
         reply->SetStatus(status);
         reply->SetRebornindex(1);
+        auto resources = std::make_shared<RecordList<us::Resource>>();
+        for (std::int64_t point = 1; point <= 5; ++point) {  // the map's first five resource points
+            auto resource = std::make_shared<us::Resource>();
+            resource->SetId(point);
+            resource->SetItemid(point < 5 ? 9 + point : 20);
+            resources->push_back(resource);
+        }
+        reply->SetResource(resources);
         return reply;
     }
     if (name == "leavearena") {

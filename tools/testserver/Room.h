@@ -43,6 +43,7 @@ struct ArenaRules {
     std::int64_t damage = 20;                 // hit points one hit takes
     std::int64_t coin = 10;                   // coins a death rewards
     std::vector<std::int64_t> drops{10, 20};  // item ids a death drops
+    int robots = -1;                          // robots filling a room; -1: the world's number
 };
 
 class Room {
@@ -51,6 +52,8 @@ public:
     // coin: the coins credited when the player leaves.
     Room(std::int64_t uid, int robots, std::int64_t coin, ArenaRules rules = {});
     static constexpr std::int64_t kFullHp = 100;
+    // New rules, for the rooms entered from now on (the drop ids go on counting).
+    void SetRules(ArenaRules rules);
 
     // The reply to a battle request of a conversation for the room messages (enterarena, gamestart,
     // leavearena), null for the others; inputs are taken into the next key frame.
@@ -92,6 +95,7 @@ private:
     int m_Robots;
     std::int64_t m_Coin;
     std::int64_t m_TimeLimitFrames = 2 * 60 * 20;
+    int m_WorldRobots;
     ArenaRules m_Rules;
     std::int64_t m_NextDrop = 1001;
     std::map<std::uint32_t, State> m_Rooms;       // by the conversation that opened the room

@@ -281,7 +281,10 @@ TestServer::~TestServer() {
 }
 
 void TestServer::SetArena(ArenaRules rules) {
-    m_Impl->arena = std::move(rules);
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->arena = rules;
+    if (m_Impl->room)
+        m_Impl->room->SetRules(std::move(rules));
 }
 
 bool TestServer::Start() {

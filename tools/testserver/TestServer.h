@@ -58,7 +58,7 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    // How the battle rooms fight (Room.h); takes effect at the next Start.
+    // How the battle rooms fight (Room.h), for the rooms entered from now on.
     void SetArena(ArenaRules rules);
     // Binds both ports; false (nothing left running) when one cannot be bound.
     bool Start();
