@@ -9,7 +9,16 @@ set(CLIENT_LOBBY_PORT "8889" CACHE STRING "Lobby WebSocket port")
 set(CLIENT_BATTLE_PORT "8964" CACHE STRING "Battle KCP/UDP port")
 set(CLIENT_UPDATE_URL "http://127.0.0.1:8890/update.php" CACHE STRING "Update-check endpoint")
 set(CLIENT_ASSET_URL "http://127.0.0.1:8890/Asset" CACHE STRING "Asset server root (ends in /Asset)")
-set(CLIENT_RECEIPT_URL "http://127.0.0.1:8890/quibbo/apple/verifyreceipt.php" CACHE STRING "Receipt verification endpoint")
+set(CLIENT_RECEIPT_URL "https://127.0.0.1:8890/quibbo/apple/verifyreceipt.php" CACHE STRING "Receipt verification endpoint (https)")
+# The receipt endpoint's certificate is checked unless this is switched off; CA file: the trusted
+# certificates in PEM (empty: the system's).
+option(CLIENT_RECEIPT_TLS_VERIFY "Check the receipt endpoint's certificate" ON)
+set(CLIENT_RECEIPT_CA_FILE "" CACHE STRING "PEM file of the certificates trusted for the receipt endpoint")
+if(CLIENT_RECEIPT_TLS_VERIFY)
+  set(CLIENT_RECEIPT_TLS_VERIFY_VALUE true)
+else()
+  set(CLIENT_RECEIPT_TLS_VERIFY_VALUE false)
+endif()
 set(CLIENT_STATS_APP_KEY "local-dev-key" CACHE STRING "Usage-statistics application key")
 set(CLIENT_ARCHIVE_PASSWORD "local-dev-password" CACHE STRING "Password of the packaged asset archive")
 # The login screen's test accounts: compiled in only with the option on; none are built in.

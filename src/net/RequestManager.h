@@ -109,13 +109,16 @@ public:
     // --- store receipt verification (HTTP, not the lobby session) ---
     // Posts the form {"uid": UserData.Uid, "receipt": strAppleOrder} to the receipt URL with a 10 s
     // time-out; callback runs on the main thread when the receipt is verified (IsReceiptVerified).
-    // Any other outcome is logged once and nothing else happens; nothing is retried. The receipt is
-    // never logged.
+    // Any other outcome is logged once and nothing else happens; nothing is retried. Neither the
+    // receipt nor the reply text is logged (the status and the reply's length are).
     static void Pay(std::string strAppleOrder, Done callback);
     // Status 200 and a body that is exactly "0" once surrounding white space is trimmed.
     static bool IsReceiptVerified(long status, std::string_view body);
     // The endpoint (default: the build setting); tests point it at their loopback server.
     static void SetReceiptUrl(std::string url);
+    // The PEM file of the certificates trusted for the endpoint (default: the build setting; empty:
+    // the system's). The certificate is checked unless the build switched it off.
+    static void SetReceiptCaFile(std::string pemFile);
 
     // --- social, rank, chat and mail ---
     static void SetInfoRequest(bool sex, std::string signature);

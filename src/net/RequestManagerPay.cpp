@@ -17,6 +17,11 @@ std::string& ReceiptUrl() {
     return url;
 }
 
+std::string& ReceiptCaFile() {
+    static std::string file = settings::kReceiptCaFile;
+    return file;
+}
+
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos)
@@ -25,22 +30,14 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// The reply body for the log: the receipt, should the server echo it, is masked; long bodies are cut.
-std::string LoggedBody(std::string body, const std::string& receipt) {
-    if (!receipt.empty()) {
-        for (auto at = body.find(receipt); at != std::string::npos; at = body.find(receipt, at + 3))
-            body.replace(at, receipt.size(), "***");
-    }
-    constexpr std::size_t kMax = 200;
-    if (body.size() > kMax)
-        body = body.substr(0, kMax) + fmt::format("... ({} bytes)", body.size());
-    return body;
-}
-
 }  // namespace
 
 void RequestManager::SetReceiptUrl(std::string url) {
     ReceiptUrl() = std::move(url);
+}
+
+void RequestManager::SetReceiptCaFile(std::string pemFile) {
+    ReceiptCaFile() = std::move(pemFile);
 }
 
 bool RequestManager::IsReceiptVerified(long status, std::string_view body) {
@@ -53,11 +50,16 @@ void RequestManager::Pay(std::string strAppleOrder, Done callback) {
     request.Url = ReceiptUrl();
     request.Form = {{"uid", std::to_string(UserData::GetInstance().Uid())}, {"receipt", strAppleOrder}};
     request.Timeout = std::chrono::milliseconds(10000);
+    request.VerifyPeer = settings::kReceiptTlsVerify;
+    request.CaFile = ReceiptCaFile();
     platform::http::HttpClient::Instance().SendToMainThread(
-        std::move(request), [receipt = std::move(strAppleOrder),
-                             callback = std::move(callback)](const platform::http::HttpResponse& reply) {
+        std::move(request), [callback = std::move(callback)](const platform::http::HttpResponse& reply) {
+            // The reply may echo the receipt: only its length is logged.
             engine::Log::Info(fmt::format("==========http status:{}========", reply.Status));
-            engine::Log::Info(fmt::format("==========context:{}========", LoggedBody(reply.Text, receipt)));
+            if (reply.Status < 0)  // no reply: the text is the transfer's own error
+                engine::Log::Warning("receipt check: no reply: " + reply.Text);
+            else
+                engine::Log::Info(fmt::format("==========context: {} bytes========", reply.Text.size()));
             if (!callback || !IsReceiptVerified(reply.Status, reply.Text))
                 return;
             engine::Log::Info("==========请求成功=========");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -39,7 +41,17 @@ std::string RowItem::PictureFolder(ItemType type) {
 }
 
 std::string RowItem::YuanText(std::int32_t yuan) {
-    return "\xEF\xBF\xA5" + std::to_string(yuan) + ".00";
+    return FenText(static_cast<std::int64_t>(yuan) * 100);
+}
+
+std::string RowItem::FenFigure(std::int64_t fen) {
+    const char* sign = fen < 0 ? "-" : "";
+    const std::int64_t magnitude = fen < 0 ? -fen : fen;
+    return fmt::format("{}{}.{:02}", sign, magnitude / 100, magnitude % 100);
+}
+
+std::string RowItem::FenText(std::int64_t fen) {
+    return "\xEF\xBF\xA5" + FenFigure(fen);
 }
 
 bool RowItem::isUnSaleItemId() const {
@@ -67,7 +79,7 @@ void RowItem::UpdateGoodsData() {
             const PayData* row = tables.GetPayDataByID(ItemID);
             if (row == nullptr)
                 return;
-            setGoodsPrice(row->Money() / 100);
+            setGoodsPrice(row->Money());  // fen, shown exactly
             SetGoodsName(row->Descript());
             SetGoodImage(row->Texture());
             return;
@@ -114,17 +126,21 @@ void RowItem::setGoodsPrice(std::int32_t price) {
     }
     if (GoodsType == ItemType::DIAMOND) {
         if (auto* text = shop::Find<engine::Text>(root, "count_bg/Text")) {
-            text->SetText(YuanText(price));
+            text->SetText(FenText(price));
             text->SetFontSize(40);
+            // The large price runs past the badge's 40 units: shown whole, not dropped.
+            text->SetVerticalOverflow(engine::VerticalWrapMode::Overflow);
+            text->SetHorizontalOverflow(engine::HorizontalWrapMode::Overflow);
             text->SetColor({142.0f / 255.0f, 142.0f / 255.0f, 142.0f / 255.0f, 1.0f});
             text->GetTransform().SetLocalPosition({0.0f, -21.0f, 0.0f});
         }
         if (engine::GameObject* badge = shop::Child(root, "count_bg")) {
             if (auto* image = badge->GetComponent<engine::Image>())
                 image->SetColor(kClear);
+            // The badge rises 20 units, so the large price under it stays inside the tile.
             engine::Transform& t = badge->GetTransform();
-            const engine::Vector3 p = t.Position();
-            t.SetPosition({p.x, p.y + 0.2f, p.z});
+            const engine::Vector3 p = t.LocalPosition();
+            t.SetLocalPosition({p.x, p.y + 20.0f, p.z});
         }
         return;
     }

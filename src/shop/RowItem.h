@@ -37,6 +37,10 @@ public:
     static std::string PictureFolder(ItemType type);
     // "￥" + price + ".00".
     static std::string YuanText(std::int32_t yuan);
+    // The one display of a price in fen (1/100 yuan), exact to the fen: 650 gives "6.50", 3000
+    // "30.00"; FenText adds the "￥" in front.
+    static std::string FenFigure(std::int64_t fen);
+    static std::string FenText(std::int64_t fen);
 
 private:
     void setGoodsPrice(std::int32_t price);

@@ -5,9 +5,12 @@
 #include "shop/ActivityComponents.h"
 #include "shop/CoinListView.h"
 #include "shop/DiamondBar.h"
+#include "shop/FirstSaleMethod.h"
 #include "shop/GoodsUI.h"
 #include "shop/PackUI.h"
+#include "shop/PayController.h"
 #include "shop/PropsItem.h"
+#include "shop/PurchaseUI.h"
 #include "shop/RowItem.h"
 #include "shop/ShopListView.h"
 #include "shop/TreasureUI.h"
@@ -35,5 +38,10 @@ void InstallShopServices() {
         .Method("onHelp", &WishingMethod::onHelp)
         .Method("onEnabledEvent", &WishingMethod::onEnabledEvent);
     registry.Register<TreasureUI>("TreasureUI").Field("m_ObjFrame", &TreasureUI::m_ObjFrame);
+    PurchaseUI::RegisterType();
+    DiamondListView::RegisterType();
+    FirstSaleMethod::RegisterType();
+    FirstRechargeMethod::RegisterType();
+    PayReceiver::RegisterType();
     RegisterActivityComponents();
 }

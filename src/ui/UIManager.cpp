@@ -31,6 +31,7 @@
 #include "ui/NotificationController.h"
 #include "ui/ObtainController.h"
 #include "ui/ShortageUIMethod.h"
+#include "ui/TopUpWindow.h"
 
 namespace {
 
@@ -560,12 +561,25 @@ void UIManager::ShowSocialUI() {
     OpenScreen(UIType::social, true);
 }
 
+namespace {
+
+UIManager::ObjectAction ChooseTopUpTab(bool isShowCoin) {
+    return [isShowCoin](engine::GameObject* object) {
+        if (auto* window = object->GetComponent<ITopUpWindow>()) {
+            window->SetIsShowCoin(isShowCoin);
+            window->UpdateUI();
+        }
+    };
+}
+
+}  // namespace
+
 void UIManager::ShowPurchaseUI() {
-    OpenScreen(UIType::purchase, UIType::purchase, true, nullptr);
+    OpenScreen(UIType::purchase, UIType::purchase, true, ChooseTopUpTab(false));
 }
 
 void UIManager::ShowCoinUI() {
-    OpenScreen(UIType::coin, UIType::purchase, true, nullptr);
+    OpenScreen(UIType::coin, UIType::purchase, true, ChooseTopUpTab(true));
 }
 
 void UIManager::ShowDiamondBar(UIType forType) {

@@ -5,9 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -84,12 +91,119 @@ bool ParseHead(std::string_view head, HttpRequestSeen& out) {
     return true;
 }
 
+// One connection's byte stream: the socket itself, or TLS over it.
+class Stream {
+public:
+    Stream(int fd, SSL* ssl) : m_Fd(fd), m_Ssl(ssl) {}
+    ~Stream() {
+        if (m_Ssl != nullptr)
+            SSL_free(m_Ssl);
+    }
+    // Ends the stream after the reply (TLS: its close alert).
+    void Finish() {
+        if (m_Ssl != nullptr)
+            SSL_shutdown(m_Ssl);
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Bytes already read by TLS and waiting (poll does not see them).
+    bool Buffered() const { return m_Ssl != nullptr && SSL_pending(m_Ssl) > 0; }
+    ssize_t Read(char* buffer, std::size_t size) {
+        if (m_Ssl == nullptr)
+            return ::recv(m_Fd, buffer, size, 0);
+        const int n = SSL_read(m_Ssl, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+        return n > 0 ? n : -1;
+    }
+    ssize_t Write(const char* data, std::size_t size) {
+        if (m_Ssl == nullptr)
+            return ::send(m_Fd, data, size, MSG_NOSIGNAL);
+        const int n = SSL_write(m_Ssl, data, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
+        return n > 0 ? n : -1;
+    }
+
+private:
+    int m_Fd;
+    SSL* m_Ssl;
+};
+
 }  // namespace
+
+TlsIdentity SelfSignedCertificate() {
+    TlsIdentity identity;
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key != nullptr && cert != nullptr;
+    if (ok) {
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), static_cast<long>(std::time(nullptr)));
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_version(cert, 2);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509_set_pubkey(cert, key);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                                         std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+            ok = ok && ext != nullptr && X509_add_ext(cert, ext, -1) == 1;
+            X509_EXTENSION_free(ext);
+        }
+        ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
+    }
+    if (ok) {
+        BIO* certBio = BIO_new(BIO_s_mem());
+        BIO* keyBio = BIO_new(BIO_s_mem());
+        if (PEM_write_bio_X509(certBio, cert) == 1 &&
+            PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr) == 1) {
+            char* data = nullptr;
+            long size = BIO_get_mem_data(certBio, &data);
+            identity.certificatePem.assign(data, static_cast<std::size_t>(size));
+            size = BIO_get_mem_data(keyBio, &data);
+            identity.privateKeyPem.assign(data, static_cast<std::size_t>(size));
+        }
+        BIO_free(certBio);
+        BIO_free(keyBio);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return identity;
+}
 
 HttpServer::HttpServer(HttpHandler handler) : m_Handler(std::move(handler)) {}
 
 HttpServer::~HttpServer() {
     Stop();
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_Tls));
+}
+
+bool HttpServer::StartTls(const TlsIdentity& identity, std::uint16_t port) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (ctx == nullptr)
+        return false;
+    BIO* certBio =
+        BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
+    BIO* keyBio =
+        BIO_new_mem_buf(identity.privateKeyPem.data(), static_cast<int>(identity.privateKeyPem.size()));
+    X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool ok = cert != nullptr && key != nullptr && SSL_CTX_use_certificate(ctx, cert) == 1 &&
+                    SSL_CTX_use_PrivateKey(ctx, key) == 1 && SSL_CTX_check_private_key(ctx) == 1;
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    if (!ok) {
+        SSL_CTX_free(ctx);
+        return false;
+    }
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_Tls));
+    m_Tls = ctx;
+    return Start(port);
 }
 
 bool HttpServer::Start(std::uint16_t port) {
@@ -135,7 +249,7 @@ void HttpServer::Stop() {
 }
 
 std::string HttpServer::BaseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(m_Port);
+    return std::string(m_Tls != nullptr ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_Port);
 }
 
 std::vector<std::string> HttpServer::Requests() const {
@@ -199,6 +313,22 @@ void HttpServer::AcceptLoop() {
 }
 
 void HttpServer::Serve(int fd) {
+    SSL* ssl = nullptr;
+    if (m_Tls != nullptr) {
+        // The handshake on the blocking socket, bounded by a receive time-out.
+        timeval limit{kIdleMs / 1000, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ssl = SSL_new(static_cast<SSL_CTX*>(m_Tls));
+        if (ssl == nullptr)
+            return;
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) != 1) {
+            ERR_clear_error();
+            SSL_free(ssl);
+            return;  // not a TLS client, or one that refused the certificate
+        }
+    }
+    Stream stream(fd, ssl);
     // Reads until the head is complete, then the body.
     std::string data;
     std::size_t headEnd = std::string::npos;
@@ -211,14 +341,14 @@ void HttpServer::Serve(int fd) {
         if (headEnd != std::string::npos && data.size() >= headEnd + 4 + bodyLength)
             break;
         pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, kPollMs);
+        const int ready = stream.Buffered() ? 1 : ::poll(&pfd, 1, kPollMs);
         if (ready == 0) {
             idle += kPollMs;
             if (idle >= kIdleMs)
                 return;
             continue;
         }
-        const ssize_t got = ready > 0 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        const ssize_t got = ready > 0 ? stream.Read(buffer, sizeof buffer) : -1;
         if (got <= 0)
             return;
         idle = 0;
@@ -274,11 +404,12 @@ void HttpServer::Serve(int fd) {
         pollfd pfd{fd, POLLOUT, 0};
         if (::poll(&pfd, 1, kPollMs) <= 0)
             continue;
-        const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = stream.Write(out.data() + sent, out.size() - sent);
         if (n <= 0)
             return;
         sent += static_cast<std::size_t>(n);
     }
+    stream.Finish();
     ::shutdown(fd, SHUT_WR);
 }
 

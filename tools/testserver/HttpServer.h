@@ -1,6 +1,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests and local play, game-free: every request is
 // answered by a handler and the connection closed after the reply.
 //
+// HTTPS: StartTls serves the same over TLS with a certificate and key given as PEM text
+// (SelfSignedCertificate makes one at run time, so no key is ever stored).
+//
 // Requests: a request line, headers (at most 64 KiB together) and a body of Content-Length bytes (at
 // most 1 MiB); anything else is answered 400. The request log keeps the method and the target of
 // each request, never a header or a body (a body may carry a receipt).
@@ -44,6 +47,16 @@ struct HttpReply {
 
 using HttpHandler = std::function<HttpReply(const HttpRequestSeen& request)>;
 
+// A certificate and its private key as PEM text.
+struct TlsIdentity {
+    std::string certificatePem;
+    std::string privateKeyPem;
+};
+
+// A fresh self-signed certificate for 127.0.0.1 and "localhost" (an EC P-256 key, valid for one
+// day from now), made in memory. Empty texts when OpenSSL fails.
+TlsIdentity SelfSignedCertificate();
+
 class HttpServer {
 public:
     explicit HttpServer(HttpHandler handler);
@@ -53,9 +66,11 @@ public:
 
     // Listens on 127.0.0.1:port (0 picks a free port); false when it cannot bind.
     bool Start(std::uint16_t port = 0);
+    // The same over TLS with that identity; false when it cannot bind or the identity is unusable.
+    bool StartTls(const TlsIdentity& identity, std::uint16_t port = 0);
     void Stop();
     std::uint16_t Port() const { return m_Port; }
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://..." after StartTls)
     std::string BaseUrl() const;
 
     // "GET /update.php?..." per request, in arrival order.
@@ -74,6 +89,7 @@ private:
     bool WaitStop(int ms);
 
     HttpHandler m_Handler;
+    void* m_Tls = nullptr;  // the OpenSSL context (SSL_CTX) after StartTls
     int m_Listen = -1;
     std::uint16_t m_Port = 0;
     std::atomic<bool> m_Stop{false};

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <mutex>
+#include <optional>
 
 #include "engine/core/SafePath.h"
 
@@ -17,6 +18,8 @@ struct UpdateServer::Script {
     std::set<std::string> damaged;
     std::set<std::string> missing;
     std::string receipt = "0";
+    std::optional<std::string> validReceipt;  // the only receipt the check accepts, when set
+    std::string validUid;
 };
 
 UpdateServer::UpdateServer(std::string assetFolder)
@@ -32,6 +35,20 @@ UpdateServer::~UpdateServer() {
 
 bool UpdateServer::Start(std::uint16_t port) {
     return m_Http->Start(port);
+}
+
+bool UpdateServer::StartTls(const TlsIdentity& identity, std::uint16_t port) {
+    return m_Http->StartTls(identity, port);
+}
+
+std::string UpdateServer::ReceiptUrl() const {
+    return m_Http->BaseUrl() + "/quibbo/apple/verifyreceipt.php";
+}
+
+void UpdateServer::AcceptOnlyReceipt(std::string uid, std::string receipt) {
+    std::lock_guard guard(m_Script->lock);
+    m_Script->validUid = std::move(uid);
+    m_Script->validReceipt = std::move(receipt);
 }
 
 void UpdateServer::Stop() {
@@ -87,6 +104,7 @@ void UpdateServer::ClearFaults() {
     m_Script->damaged.clear();
     m_Script->missing.clear();
     m_Script->receipt = "0";
+    m_Script->validReceipt.reset();
 }
 
 std::size_t UpdateServer::Count(std::string_view path) const {
@@ -104,8 +122,15 @@ HttpReply UpdateServer::Answer(const HttpRequestSeen& request) {
             return {m_Script->status, "text/plain", "update check unavailable"};
         return {200, "application/json", "{\"ver\":\"" + m_Script->ver + "\"}"};
     }
-    if (request.path == "/quibbo/apple/verifyreceipt.php" && request.method == "POST")
+    if (request.path == "/quibbo/apple/verifyreceipt.php" && request.method == "POST") {
+        if (m_Script->validReceipt &&
+            (request.headers.count("content-type") == 0 ||
+             request.headers.at("content-type") != "application/x-www-form-urlencoded" ||
+             HttpServer::Field(request.body, "receipt") != *m_Script->validReceipt ||
+             HttpServer::Field(request.body, "uid") != m_Script->validUid))
+            return {200, "text/plain", "21002"};  // the store's "malformed receipt"
         return {200, "text/plain", m_Script->receipt};
+    }
     constexpr std::string_view kAsset = "/Asset/";
     if (request.path.rfind(kAsset, 0) == 0) {
         const std::string name = HttpServer::Decode(std::string_view(request.path).substr(kAsset.size()));

@@ -4,7 +4,8 @@
 //   GET  /update.php?channel=&plaform=&version=   {"ver":"ok"} (script: "invalid", another status)
 //   GET  /Asset/<name>                            the file <name> of the published asset folder
 //                                                 (script: a file served damaged, a file missing)
-//   POST /quibbo/apple/verifyreceipt.php          "0" (verified); the receipt is never logged
+//   POST /quibbo/apple/verifyreceipt.php          "0" (verified); the receipt is never logged; with
+//                                                 AcceptOnlyReceipt, "21002" for any other form
 //
 // A name that is not a safe relative path is answered 404 without touching the disk.
 //
@@ -21,6 +22,7 @@
 namespace testserver {
 
 class HttpServer;
+struct TlsIdentity;
 struct HttpReply;
 struct HttpRequestSeen;
 
@@ -33,11 +35,15 @@ public:
     UpdateServer& operator=(const UpdateServer&) = delete;
 
     bool Start(std::uint16_t port = 0);
+    // The same over HTTPS with that identity (HttpServer::StartTls).
+    bool StartTls(const TlsIdentity& identity, std::uint16_t port = 0);
     void Stop();
     std::uint16_t Port() const;
     // "http://127.0.0.1:<port>/update.php" and "http://127.0.0.1:<port>/Asset".
     std::string UpdateUrl() const;
     std::string AssetUrl() const;
+    // "<http or https>://127.0.0.1:<port>/quibbo/apple/verifyreceipt.php"
+    std::string ReceiptUrl() const;
 
     // --- the script ---
     // Serves another asset folder from now on (a newer version published).
@@ -52,6 +58,9 @@ public:
     void MissingFile(std::string name);
     // The receipt check's reply body ("0" at first).
     void SetReceiptAnswer(std::string body);
+    // From now on only this form verifies: content type "application/x-www-form-urlencoded", the
+    // field uid and the field receipt (decoded) exactly as given; any other form is answered "21002".
+    void AcceptOnlyReceipt(std::string uid, std::string receipt);
     // Back to the first script (the published folder stays).
     void ClearFaults();
 

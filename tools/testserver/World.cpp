@@ -221,6 +221,8 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         return store;
     if (auto bag = BagReply(doc, name, request))
         return bag;
+    if (auto paid = PayReply(doc, name, request, pushes))
+        return paid;
     if (auto chat = ChatReply(doc, name, request, pushes))
         return chat;
     if (auto social = SocialReply(doc, name, request))

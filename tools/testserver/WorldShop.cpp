@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "World.h"
+#include "net/protocol/Protocol.h"
 #include "net/protocol/SprotoType.h"
 
 namespace testserver {
@@ -155,6 +157,71 @@ std::shared_ptr<SprotoTypeBase> StoreReply(json& doc, std::string_view name, con
         auto r = Answer<st::redeemcoin::response>();
         r->SetCoin(Count(me, 1));
         r->SetDiamond(Count(me, 2));
+        return r;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SprotoTypeBase> PayReply(json& doc, std::string_view name, const SprotoTypeBase* request,
+                                         std::vector<Push>& pushes) {
+    auto section = doc.find("pay");
+    if (section == doc.end() || !section->is_object() || !section->value("enabled", false))
+        return nullptr;
+    json& pay = *section;
+    json& me = doc["player"];
+
+    if (name == "order") {
+        const auto* q = As<st::order::request>(request);
+        const std::string id = std::to_string(q != nullptr ? q->goodsid() : 0);
+        const json& products = pay["products"];
+        if (!products.contains(id))
+            return Answer<st::order::response>(kPayNoSuchProduct);
+        if (products[id].at(0).get<std::int64_t>() != q->money())
+            return Answer<st::order::response>(kPayWrongPrice);
+        const std::int64_t serial = pay.value("serial", std::int64_t{0}) + 1;
+        pay["serial"] = serial;
+        const std::string n = std::to_string(serial);
+        pay["orders"].push_back(json::array({q->goodsid(), q->money()}));
+        auto r = Answer<st::order::response>();
+        r->SetData("PAY" + n + ",TOKEN" + n + ",SIGN" + n);
+        if (pay.value("pushresult", true)) {
+            Add(me, 2, products[id].at(1).get<std::int64_t>());
+            me["hastopup"] = true;
+            auto paid = std::make_shared<st::payresult::request>();
+            paid->SetErrno(0);
+            pushes.push_back({Protocol::payresult::Tag, paid});
+        }
+        return r;
+    }
+    if (name == "tencentrecharge") {
+        auto r = Answer<st::tencentrecharge::response>();
+        r->SetBalance(Count(me, 2));
+        return r;
+    }
+    if (name == "buypackitem") {
+        const auto* q = As<st::buypackitem::request>(request);
+        const std::string id = std::to_string(q != nullptr ? q->packid() : 0);
+        const json& packs = pay["packs"];
+        if (!packs.contains(id))
+            return Answer<st::buypackitem::response>(kStoreNotForSale);
+        const std::int64_t price = packs[id].at(0).get<std::int64_t>();
+        if (Count(me, 2) < price)
+            return Answer<st::buypackitem::response>(kStoreTooPoor);
+        Add(me, 2, -price);
+        for (const auto& skin : packs[id].at(1))
+            Add(me, skin.get<std::int64_t>(), 1);
+        return Answer<st::buypackitem::response>();
+    }
+    if (name == "recvcollectioneventgift") {
+        const json& gift = pay["collectiongift"];
+        auto r = Answer<st::recvcollectioneventgift::response>();
+        if (gift.is_array() && gift.size() == 2) {
+            auto item = std::make_shared<st::Item>();
+            item->SetId(gift[0].get<std::int64_t>());
+            item->SetNum(gift[1].get<std::int64_t>());
+            Add(me, item->id(), item->num());
+            r->SetItem(item);
+        }
         return r;
     }
     return nullptr;

@@ -3,7 +3,8 @@
 add_library(testserver_http STATIC HttpServer.cpp)
 target_compile_options(testserver_http PRIVATE ${CLIENT_WARNINGS})
 target_include_directories(testserver_http PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
-target_link_libraries(testserver_http PUBLIC Threads::Threads)
+find_package(OpenSSL REQUIRED)
+target_link_libraries(testserver_http PUBLIC Threads::Threads PRIVATE OpenSSL::SSL OpenSSL::Crypto)
 
 # The client's HTTP endpoints (update check, asset server, receipt check) on that server.
 add_library(testserver_update STATIC UpdateServer.cpp)

@@ -71,6 +71,10 @@ bool Prepare(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, transfer.request.VerifyPeer ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, transfer.request.VerifyPeer ? 2L : 0L);
+    if (!transfer.request.CaFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, transfer.request.CaFile.c_str());
     if (transfer.request.method == HttpRequest::Method::PostForm) {
         const std::string form = BuildQuery(transfer.request.Form);
         curl_easy_setopt(easy, CURLOPT_POST, 1L);

@@ -59,6 +59,11 @@ struct HttpRequest {
     std::chrono::milliseconds Timeout{10000};
     // A reply body larger than this fails the request (Status -1).
     std::size_t MaxReplyBytes = std::size_t{1} << 20;
+    // https: the server's certificate chain and host name are checked (a failure is Status -1).
+    // VerifyPeer false skips both (only for a build that says so). CaFile: a PEM file of the
+    // trusted certificates, empty for the system's.
+    bool VerifyPeer = true;
+    std::string CaFile;
 };
 
 struct HttpResponse {
