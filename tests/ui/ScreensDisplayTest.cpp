@@ -226,6 +226,17 @@ TEST_F(ScreensDisplayTest, TheBagTheWishingWellMidThrowAndTheWheelAreDrawnAndSav
             ui.ShowBusyingUI(false);  // no server here: the wish only flies
         while (ui.BusyCount() > 0);
     };
+    const auto wishingReward = [&] {
+        ui.ShowWishingUI();
+        Tick(2);
+        engine::GameObject* root = ui.GetUnderUI(UIType::wishing);
+        if (auto* well = root ? root->GetComponent<WishingMethod>() : nullptr) {
+            if (well->wishingui)
+                well->wishingui->SetActive(false);
+            well->ObtainLotteryAction(2, 20);
+            well->onLoadingSpirit();
+        }
+    };
     const auto wheel = [&] {
         ui.ShowTreasureUI();
         Tick(2);
@@ -259,7 +270,9 @@ TEST_F(ScreensDisplayTest, TheBagTheWishingWellMidThrowAndTheWheelAreDrawnAndSav
     };
     TakeShots({
         {"bag", [&] { ui.ShowPackUI(); }, 12},
+        {"wishing", [&] { ui.ShowWishingUI(); }, 6},
         {"wishing-throw", wishing, 12},
+        {"wishing-reward", wishingReward, 100},
         {"wheel", wheel, 150},
     });
 }
