@@ -114,8 +114,9 @@ TEST_F(PayServerTest, EachChannelTakesItsRoadToTheHost) {
         const std::size_t calls = host->Calls.size();
         const bool started = pay().Buy(PayController::Buyer::DiamondList, 3);  // 6800 fen, 680 diamonds
         EXPECT_EQ(started, c.method != nullptr);
-        if (c.ordered)
+        if (c.ordered) {
             ASSERT_TRUE(HostCalled(c.method, 0));
+        }
         for (int i = 0; i < 20; ++i)
             Frame();
         EXPECT_EQ(server->CountLobby("order"), orders + (c.ordered ? 1 : 0));
@@ -129,10 +130,11 @@ TEST_F(PayServerTest, EachChannelTakesItsRoadToTheHost) {
         ASSERT_NE(call, nullptr);
         ASSERT_EQ(call->Args.size(), c.args.size());
         for (std::size_t i = 0; i < c.args.size(); ++i) {
-            if (c.args[i] == platform::HostArg(""))
+            if (c.args[i] == platform::HostArg("")) {
                 EXPECT_EQ(std::get<std::string>(call->Args[i].Get()).rfind("PAY", 0), 0u) << i;
-            else
+            } else {
                 EXPECT_EQ(call->Args[i], c.args[i]) << i;
+            }
         }
     }
 }
