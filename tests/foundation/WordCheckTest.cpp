@@ -1,5 +1,8 @@
 // The sensitive-word filter: the list from the word file, the first-word check, masking in list
 // order on the changed text, and the Chinese-character check.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,6 +143,24 @@ TEST(IsChineseCheck, CountsU4E00ToU9FA5) {
     EXPECT_FALSE(check.checkString("\u4DFF\U00020000"));
     EXPECT_TRUE(check.isChinese(u'\u4E2D'));
     EXPECT_FALSE(check.isChinese(u'A'));
+}
+
+// The word file the client ships: one line of words (a line break would become part of the last
+// word), each of which a chat line gets masked and a name refused for.
+TEST(WordCheck, TheShippedWordFileMasksItsWords) {
+    std::ifstream file(std::filesystem::path(CLIENT_ASSETS_DIR) / "Text/word.txt", std::ios::binary);
+    ASSERT_TRUE(file);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    WordCheck check = Loaded(text);
+    ASSERT_TRUE(check.WordList());
+    ASSERT_FALSE(check.WordList()->empty());
+    for (const std::string& word : *check.WordList()) {
+        EXPECT_EQ(word.find_first_of(" \t\r\n"), std::string::npos) << "[" << word << "]";
+        EXPECT_TRUE(check.IsIllegal("name" + word)) << word;
+        EXPECT_EQ(check.ReplIllegalStr("你好" + word + "!"), "你好***!") << word;
+    }
+    EXPECT_FALSE(check.IsIllegal("小明"));
+    EXPECT_EQ(check.ReplIllegalStr("一起来玩吧"), "一起来玩吧");
 }
 
 // The one instance asks the asset loader for "Text/word.txt" on first use; checks made before the

@@ -146,6 +146,11 @@ TEST_F(SampleTables, EventsCoverSignInTasksGiftsAndFirstTopUp) {
         EXPECT_NE(c.GetIncrementDataByType(step, true), nullptr) << step;
         EXPECT_NE(c.GetIncrementDataByType(step, false), nullptr) << step;
     }
+    // The profile prices a flower by the tier of the flowers given today: 0, 1, 3, 5, 10, 20, 100
+    // (the 11th to 20th flower and every one after the 20th included).
+    for (std::int32_t tier : {0, 1, 3, 5, 10, 20, 100}) {
+        EXPECT_NE(c.GetIncrementDataByType(tier, true), nullptr) << "flower tier " << tier;
+    }
 }
 
 }  // namespace
