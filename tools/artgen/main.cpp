@@ -612,6 +612,51 @@ bool SexBadges(const std::string& dir) {
     return ok;
 }
 
+// A five-pointed star filling a square of side `size`.
+bool Star(const std::string& path, int size, Rgba fill, Rgba edge) {
+    Canvas c(size, size);
+    const float mid = size / 2.0f, outer = size * 0.47f, inner = size * 0.22f;
+    const auto star = [mid, outer, inner](float grow) {
+        return [=](float x, float y) {
+            const float dx = x - mid, dy = mid - y;
+            const float angle = std::atan2(dx, dy);  // 0 at the top point
+            const float wave = std::pow(std::abs(std::cos(2.5f * angle)), 2.0f);
+            return std::hypot(dx, dy) - (inner + (outer - inner) * wave) * grow;
+        };
+    };
+    c.Paint(star(1.0f), [edge](float, float) { return edge; });
+    c.Paint(star(0.8f), [fill](float, float) { return fill; });
+    return c.Save(path);
+}
+
+// The rank screen's pictures, under ui/ranklist: the tab buttons, the icons of the fans and score
+// lists, and the lit and grey stars of the profile's tiers.
+bool RankList(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/ui/ranklist", ec);
+    const std::string ui = dir + "/ui/ranklist/";
+    const Rgba gold{0.95f, 0.80f, 0.35f, 1}, dark{0.10f, 0.12f, 0.22f, 1};
+    bool ok =
+        Box(ui + "new_list_on.png", 200, 58, 14, gold, {1.0f, 0.70f, 0.25f, 1}, {0.90f, 0.45f, 0.10f, 1}) &&
+        Box(ui + "new_list_off.png", 200, 58, 14, dark, {0.45f, 0.50f, 0.62f, 1}, {0.30f, 0.34f, 0.45f, 1}) &&
+        Star(ui + "xxing.png", 40, {1.0f, 0.85f, 0.20f, 1}, {0.75f, 0.50f, 0.05f, 1}) &&
+        Star(ui + "hui_xx.png", 40, {0.55f, 0.57f, 0.62f, 1}, {0.35f, 0.37f, 0.42f, 1});
+    for (const auto& [name, colour] : {std::pair{"fans-685", Rgba{1.0f, 0.42f, 0.62f, 1}},
+                                       std::pair{"score-685", Rgba{0.30f, 0.75f, 1.0f, 1}}}) {
+        Canvas c(64, 64);
+        c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 29); },
+                [colour](float, float) {
+                    return Mix(colour, {0, 0, 0, 1}, 0.35f);
+                });
+        c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 23); },
+                [colour](float x, float y) {
+                    return Mix(Mix(colour, {1, 1, 1, 1}, 0.35f), colour, (x + y - 20) / 60);
+                });
+        ok = ok && c.Save(ui + name + ".png");
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: artgen <folder>\n");
@@ -619,6 +664,6 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) &&
-                    Shop(dir) && Popups(dir) && SexBadges(dir);
+                    Shop(dir) && Popups(dir) && SexBadges(dir) && RankList(dir);
     return ok ? 0 : 1;
 }
