@@ -357,6 +357,11 @@ std::size_t TestServer::ReleaseHeld(std::string_view message) {
     return replies.size();
 }
 
+std::string TestServer::WorldSection(const std::string& name) const {
+    std::lock_guard lock(m_Impl->mutex);
+    return m_Impl->script.GetWorld().SectionJson(name);
+}
+
 void TestServer::ClearFaults() {
     std::lock_guard lock(m_Impl->mutex);
     m_Impl->faults.clear();

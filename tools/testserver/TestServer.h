@@ -94,6 +94,9 @@ public:
     // The decoded body of the last request of a message, on either side (null: none arrived, or
     // the message has no request body). Read it, never change it.
     std::shared_ptr<const platform::sproto::SprotoTypeBase> LastRequest(std::string_view message) const;
+    // A top-level section of the world ("player", "mail", ...) as it stands after the requests so
+    // far, as JSON text; "null" when the world has no such section.
+    std::string WorldSection(const std::string& name) const;
     // Open lobby connections and the last conversation id handed out by setkcpconv (0 = none).
     std::size_t LobbyConnections() const;
     std::uint32_t LastConv() const;

@@ -186,6 +186,11 @@ std::string World::Name() const {
     return Text(Section(m_State->doc, "player"), "name");
 }
 
+std::string World::SectionJson(const std::string& name) const {
+    const auto found = m_State->doc.find(name);
+    return found == m_State->doc.end() ? "null" : found->dump();
+}
+
 std::int64_t World::RoomCoin() const {
     return Int(m_State->doc, "roomcoin");
 }
@@ -215,6 +220,9 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
     }
 
     AccountRequest(doc, name, request);
+    // The season reward is handed out once: its diamonds and ranking items go to the player (the
+    // activity side below clears the pending flag).
+    const bool seasonPending = name == "recvrankbonus" && Bool(me, "rankbonus");
     if (auto activity = ReplyActivity(doc, name, request, pushes))
         return activity;
     if (auto store = StoreReply(doc, name, request))
@@ -364,6 +372,12 @@ std::shared_ptr<SprotoTypeBase> World::Reply(std::string_view name, const Sproto
         r->SetRankdiamond(Int(season, "rankdiamond"));
         r->SetRanking(Int(season, "ranking"));
         r->SetRankingitem(Items(Section(season, "rankingitem")));
+        if (seasonPending) {
+            AddItem(me, 2, Int(season, "rankdiamond"));
+            for (const auto& pair : Section(season, "rankingitem"))
+                if (pair.is_array() && pair.size() == 2)
+                    AddItem(me, pair[0].get<std::int64_t>(), pair[1].get<std::int64_t>());
+        }
         return r;
     }
     if (name == "order") {

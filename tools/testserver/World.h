@@ -54,6 +54,8 @@ public:
 
     std::int64_t Uid() const;
     std::string Name() const;
+    // A top-level section of the world as it stands now, as JSON text ("null" when it is missing).
+    std::string SectionJson(const std::string& name) const;
     // Coins credited when the player leaves a room; robots that fill a room's slots.
     std::int64_t RoomCoin() const;
     int Robots() const;
