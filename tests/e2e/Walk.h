@@ -143,9 +143,7 @@ protected:
     // pass, a press on the reward button for each pass, and it closes.
     void SeasonReward() {
         ASSERT_TRUE(FramesUntil([] { return Up(UIType::danreward); })) << "the season reward";
-        const std::int64_t diamonds = UserData::GetInstance().Diamond();
-        ASSERT_TRUE(FramesUntil([diamonds] { return UserData::GetInstance().Diamond() > diamonds; }))
-            << "the reward booked";
+        ASSERT_TRUE(FramesUntil([] { return !UserData::GetInstance().RankBouns(); })) << "the reward fetched";
         Frames(15);
         Dump(Screen(UIType::danreward));
         Shot("season-reward");

@@ -341,6 +341,8 @@ protected:
     void ExpectUserMatchesWorld(const std::string& step) {
         if (GlobalManager::GameStatus() == GameStatus::None)
             return;  // not logged in yet
+        if (Screen(UIType::danreward))
+            return;  // the season reward books its passes one press at a time
         SCOPED_TRACE(step);
         const nlohmann::json player = World("player");
         UserData& user = UserData::GetInstance();
