@@ -189,7 +189,8 @@ protected:
         ClientBooks([&] {
             Click(claim, "a task's claim");
             ASSERT_TRUE(FramesUntil([&] { return m_Lobby.CountLobby("recveventgift") > claims; }));
-            Frames(10);
+            // The reply books the pack and then shows what it brought.
+            ASSERT_TRUE(FramesUntil([] { return Up(UIType::obtain); })) << "the task's pack";
         });
         EXPECT_EQ(TextAt(&claim->GetTransform().Parent()->GetGameObject(), "bt_getgift/Text"), "已领取");
         CloseObtained("daily-tasks");
@@ -204,7 +205,7 @@ protected:
         ClientBooks([&] {
             Click(today, "today's sign-in");
             ASSERT_TRUE(FramesUntil([&] { return m_Lobby.CountLobby("recveventgift") > before; }));
-            Frames(10);
+            ASSERT_TRUE(FramesUntil([] { return Up(UIType::obtain); })) << "the day's pack";
         });
         EXPECT_TRUE(FramesUntil([&] {
             return FindShown(At(window, "activity/activity_bg/signofweek"), "bt_signin") == nullptr;
