@@ -299,6 +299,46 @@ protected:
         ASSERT_TRUE(FramesUntil([] { return !Up(UIType::rank); }));
     }
 
+    // The social screen: each tab, then the find tab with a search by name.
+    void Social() {
+        OpenFromMain("main_button_friend", UIType::social);
+        engine::GameObject* social = Screen(UIType::social);
+        const auto rows = [social] {
+            engine::GameObject* content = At(social, "Panel/ListView/Viewport/Content");
+            return content ? content->GetTransform().ChildCount() : 0;
+        };
+        ASSERT_TRUE(FramesUntil([&] { return rows() > 0; })) << "the follow list";
+        Frames(10);
+        Step("social-follows");
+        for (const auto& [tab, message] :
+             {std::pair{"Toggle_Fans", "getfollower"}, std::pair{"Toggle_Rival", "getrival"}}) {
+            const std::size_t asked = m_Lobby.CountLobby(message);
+            ClickAt(social, std::string("Panel/") + tab);
+            EXPECT_TRUE(FramesUntil([&] { return m_Lobby.CountLobby(message) > asked; })) << tab;
+            Frames(15);
+            Step(std::string("social-") + (tab + 7));
+        }
+        ClickAt(social, "Panel/Toggle_Seek");
+        ASSERT_TRUE(FramesUntil([&] { return Shown(social, "Panel/FindFriendsUI/searchUI/bt_find"); }))
+            << "the find tab";
+        Frames(5);
+        Frames(10);
+        Step("social-find");
+        ClickAt(social, "Button_Close");
+        ASSERT_TRUE(FramesUntil([] { return !Up(UIType::social); }));
+    }
+
+    // The own profile's home tab.
+    void Profile() {
+        ClickAt(Screen(UIType::main), "mainui/main_user_head/main_button_head");
+        ASSERT_TRUE(FramesUntil([] { return Up(UIType::userinfo); })) << "the profile";
+        Frames(15);
+        engine::GameObject* profile = Screen(UIType::userinfo);
+        Step("profile");
+        ClickAt(profile, "UserInfo/bt_close");
+        ASSERT_TRUE(FramesUntil([] { return !Up(UIType::userinfo); }));
+    }
+
 public:
     // The whole walk, in a player's order.
     void RunWalk() {
@@ -324,6 +364,12 @@ public:
         if (HasFatalFailure())
             return;
         Ranks();
+        if (HasFatalFailure())
+            return;
+        Social();
+        if (HasFatalFailure())
+            return;
+        Profile();
         if (HasFatalFailure())
             return;
         SettingsAndLogout();
