@@ -27,6 +27,8 @@ protected:
             GTEST_SKIP() << "no virtual display: " << m_Display->Error();
         ::setenv("DISPLAY", m_Display->Display().c_str(), 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::error_code ignored;
+        fs::remove_all(WALK_SHOTS_DIR, ignored);  // only this walk's pictures, numbered in order
         e2e::Walk::SetUp();
     }
     void TearDown() override {
