@@ -16,8 +16,9 @@ namespace {
 // PlayerAction.actions bits.
 constexpr std::int64_t kJump = 0x1, kAttack = 0x2, kSkill = 0x4, kHp = 0x8, kDeath = 0x10, kPickUp = 0x40,
                        kAbility = 0x80, kReborn = 0x100;
-constexpr std::int64_t kInfect = 3;  // Hit.type of a contagious buff's report
-constexpr std::int64_t kPlague = 8;  // the buff it passes on
+constexpr std::int64_t kInfect = 3;                    // Hit.type of a contagious buff's report
+constexpr std::int64_t kPlague = 8;                    // the buff it passes on
+constexpr std::int64_t kFirstBox = 2001, kBoxes = 10;  // the item boxes' ids
 
 template <class T>
 const T* As(const SprotoTypeBase* request) {
@@ -133,6 +134,22 @@ void Room::Hit(State& state, std::int64_t reporter, const us::Hit& hit) {
         pos->SetX(upos->x());
         pos->SetY(upos->y());
         target.SetPos(pos);
+    }
+}
+
+void Room::AddTraps(State& state, std::int64_t skill, const std::vector<std::shared_ptr<us::Pos>>& at) {
+    const auto trap = m_Rules.skilltraps.find(skill);
+    if (trap == m_Rules.skilltraps.end())
+        return;
+    for (const auto& pos : at) {
+        if (!pos)
+            continue;
+        auto laid = std::make_shared<us::Trap>();
+        laid->SetDynamicid(state.nextTrap++);
+        laid->SetStaticid(trap->second);
+        laid->SetPos(CopyPos(pos));
+        laid->SetExpiredtime(0);
+        state.traps.push_back(std::move(laid));
     }
 }
 
@@ -273,8 +290,16 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
         me.SetPos(CopyPos(attack->tag()));
         me.SetIsground(attack->isground());
     } else if (const auto* skill = As<us::useitem::request>(request)) {
-        me.SetActions(me.actions() | kSkill);
-        me.SetPos(CopyPos(skill->tag()));
+        const auto held = state.skill.find(player);
+        if (held != state.skill.end()) {
+            me.SetActions(me.actions() | kSkill);
+            me.SetItemid(held->second);
+            me.SetPos(CopyPos(skill->tag()));
+            state.skill.erase(held);
+        }
+    } else if (const auto* trap = As<us::addtrap::request>(request)) {
+        if (trap->pos())
+            AddTraps(state, trap->skillid(), {trap->pos()->begin(), trap->pos()->end()});
     } else if (const auto* commit = As<us::commitpos::request>(request)) {
         me.SetPos(CopyPos(commit->tag()));
         if (commit->HasDisplacement())
@@ -284,6 +309,11 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
         auto list = me.pickup() ? me.pickup() : std::make_shared<RecordList<us::Resource>>();
         auto res = std::make_shared<us::Resource>();
         res->SetId(pick->id());
+        if (pick->id() >= kFirstBox && pick->id() < kFirstBox + kBoxes && !m_Rules.boxskills.empty()) {
+            const auto n = static_cast<std::size_t>(pick->id() - kFirstBox) % m_Rules.boxskills.size();
+            res->SetItemid(m_Rules.boxskills[n]);
+            state.skill[player] = m_Rules.boxskills[n];
+        }
         list->push_back(res);
         me.SetPickup(list);
     } else if (const auto* up = As<us::upgradeability::request>(request)) {
@@ -327,6 +357,8 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                 robot.SetIsground(a->isground());
                 if (a->HasDisplacement())
                     robot.SetDisplacement(a->displacement());
+                if (a->trapskillid() != 0 && a->trappos())
+                    AddTraps(state, a->trapskillid(), {a->trappos()->begin(), a->trappos()->end()});
                 if (a->hit())
                     for (const auto& h : *a->hit())
                         if (h)
@@ -353,6 +385,13 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
         frame->SetActions(actions);
         if (state.frame == 1 && state.actors.size() > 1)
             frame->SetMainclient(m_Uid);  // robots to run
+        if (!state.traps.empty()) {
+            auto traps = std::make_shared<RecordList<us::Trap>>();
+            for (auto& trap : state.traps)
+                traps->push_back(std::move(trap));
+            state.traps.clear();
+            frame->SetAddtrap(traps);
+        }
         if (!state.joins.empty()) {
             auto players = std::make_shared<RecordList<us::UserStatus>>();
             for (auto& join : state.joins)

@@ -16,6 +16,13 @@
 // room: the first is the world's player, each later one the next uid (10001, 10002, ...), seen by
 // the others as a join; every member gets the room's key frames.
 //
+// Item skills and traps: picking up item box n (2001-2010) gives the actor the skill `boxskills`
+// lists for it (in turn from 2001; the pickup entry carries the skill in `itemid`); a skill request
+// uses the held skill (bit 0x4 with its id in `itemid`) and empties the hand; a request without a
+// held skill is dropped. A trap request becomes one trap per position in the next frame (`addtrap`:
+// dynamic ids counting up from 1 in each room, the static id the skill's trap, the position as sent);
+// a skill without a trap lays none.
+//
 // Pure: no sockets, no clock. Thread: not thread-safe (the server calls it under its own lock).
 #pragma once
 
@@ -32,6 +39,8 @@ namespace UdpSprotoType {
 class FrameActions;
 class Hit;
 class PlayerAction;
+class Pos;
+class Trap;
 class UserStatus;
 }  // namespace UdpSprotoType
 
@@ -44,6 +53,10 @@ struct ArenaRules {
     std::int64_t coin = 10;                   // coins a death rewards
     std::vector<std::int64_t> drops{10, 20};  // item ids a death drops
     int robots = -1;                          // robots filling a room; -1: the world's number
+    // The skill each item box gives, box 2001 first, in turn (the sample skill rows).
+    std::vector<std::int64_t> boxskills{905, 906, 907, 913, 902, 903, 909, 917, 920, 904};
+    // The trap each skill lays (the sample skill rows' Trapid).
+    std::map<std::int64_t, std::int64_t> skilltraps{{905, 1001}, {906, 1001}, {907, 1002}, {913, 1003}};
 };
 
 class Room {
@@ -84,12 +97,18 @@ private:
         std::map<std::int64_t, std::shared_ptr<UdpSprotoType::PlayerAction>> pending;  // by uid
         std::vector<std::shared_ptr<UdpSprotoType::UserStatus>> joins;                 // for the next frame
         std::vector<std::int64_t> leaves;                                              // for the next frame
+        std::map<std::int64_t, std::int64_t> skill;                                    // held skill by uid
+        std::vector<std::shared_ptr<UdpSprotoType::Trap>> traps;                       // for the next frame
+        std::int64_t nextTrap = 1;
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);
     // The room of a conversation and its player's uid (null: none).
     State* RoomOf(std::uint32_t conv, std::int64_t* uid);
     void Hit(State& state, std::int64_t reporter, const UdpSprotoType::Hit& hit);
     void Leave(std::uint32_t conv);
+    // Traps of a skill at the positions, for the next frame.
+    void AddTraps(State& state, std::int64_t skill,
+                  const std::vector<std::shared_ptr<UdpSprotoType::Pos>>& at);
 
     std::int64_t m_Uid;
     int m_Robots;

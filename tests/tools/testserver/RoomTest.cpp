@@ -226,3 +226,101 @@ TEST(RoomTest, ASharedArenaFightsToADeathAndARevive) {
     room.OnRequest(kConv, "leavearena", nullptr);
     EXPECT_TRUE(room.Step().empty());
 }
+
+// An item box gives its skill, the skill request uses the held skill once, and trap requests (the
+// player's and a robot's) become traps of the next frame with ids of their own.
+TEST(RoomTest, ItemBoxesGiveSkillsThatAreUsedOnceAndTrapRequestsLayTraps) {
+    testserver::ArenaRules rules;
+    rules.robots = 1;
+    rules.boxskills = {905, 907};
+    Room room(kPlayer, 0, 30, rules);
+    Enter(room, false);
+    room.Step();
+    auto pos = [](std::int64_t x, std::int64_t y) {
+        auto p = std::make_shared<us::Pos>();
+        p->SetX(x);
+        p->SetY(y);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        const char* message;              // "pickup", "useitem", "addtrap" or "robottrap"
+        std::int64_t id;                  // box id or skill id
+        std::int64_t bits;                // of the player's action in the next frame (0: no action)
+        std::int64_t item;                // its itemid (pickup entry's for a pickup; -1: none)
+        std::vector<std::int64_t> traps;  // dynamic id, static id, x, y of each trap laid
+    };
+    const Case cases[] = {
+        {"a skill request with nothing held is dropped", "useitem", 0, 0, -1, {}},
+        {"box 2003 gives the first skill again (in turn)", "pickup", 2003, 0x40, 905, {}},
+        {"the skill request uses it", "useitem", 0, 0x4, 905, {}},
+        {"it is used only once", "useitem", 0, 0, -1, {}},
+        {"a map resource carries no skill", "pickup", 3, 0x40, -1, {}},
+        {"box 2002 gives the second", "pickup", 2002, 0x40, 907, {}},
+        {"a mine request lays one trap per position",
+         "addtrap",
+         905,
+         0,
+         -1,
+         {1, 1001, 150, 220, 2, 1001, -40, 0}},
+        {"a black hole", "addtrap", 907, 0, -1, {3, 1002, 150, 220, 4, 1002, -40, 0}},
+        {"a skill without a trap lays none", "addtrap", 902, 0, -1, {}},
+        {"a robot's trap request", "robottrap", 913, 0, -1, {5, 1003, 150, 220}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = c.message;
+        if (message == "pickup") {
+            us::pickupitem::request pick;
+            pick.SetId(c.id);
+            room.OnRequest(kConv, "pickupitem", &pick);
+        } else if (message == "useitem") {
+            us::useitem::request use;
+            use.SetTag(pos(100, 200));
+            room.OnRequest(kConv, "useitem", &use);
+        } else if (message == "addtrap") {
+            us::addtrap::request trap;
+            trap.SetSkillid(c.id);
+            trap.SetPos(std::make_shared<platform::sproto::RecordList<us::Pos>>(
+                platform::sproto::RecordList<us::Pos>{pos(150, 220), pos(-40, 0)}));
+            room.OnRequest(kConv, "addtrap", &trap);
+        } else {
+            us::uploadrobotaction::request upload;
+            auto action = std::make_shared<us::RobotAction>();
+            action->SetUid(Room::kFirstRobot);
+            action->SetTrapskillid(c.id);
+            action->SetTrappos(std::make_shared<platform::sproto::RecordList<us::Pos>>(
+                platform::sproto::RecordList<us::Pos>{pos(150, 220)}));
+            upload.SetActions(std::make_shared<platform::sproto::RecordList<us::RobotAction>>(
+                platform::sproto::RecordList<us::RobotAction>{action}));
+            room.OnRequest(kConv, "uploadrobotaction", &upload);
+        }
+        const auto step = room.Step();
+        ASSERT_EQ(step.size(), 1u);
+        const us::FrameActions& frame = *step[0].second;
+        const auto action = ActionOf(frame, kPlayer);
+        if (c.bits == 0) {
+            EXPECT_TRUE(action == nullptr || action->actions() == 0);
+        } else {
+            ASSERT_TRUE(action);
+            EXPECT_EQ(action->actions(), c.bits);
+            if (c.bits == 0x4) {
+                EXPECT_EQ(action->itemid(), c.item);
+            }
+            if (c.bits == 0x40) {
+                ASSERT_TRUE(action->pickup() && action->pickup()->size() == 1);
+                const auto& entry = *action->pickup()->front();
+                EXPECT_EQ(entry.id(), c.id);
+                EXPECT_EQ(entry.HasItemid(), c.item >= 0);
+                if (c.item >= 0) {
+                    EXPECT_EQ(entry.itemid(), c.item);
+                }
+            }
+        }
+        std::vector<std::int64_t> traps;
+        if (frame.addtrap())
+            for (const auto& t : *frame.addtrap())
+                traps.insert(traps.end(), {t->dynamicid(), t->staticid(), t->pos()->x(), t->pos()->y()});
+        EXPECT_EQ(traps, c.traps);
+    }
+}
