@@ -27,6 +27,7 @@
 #include "TempDir.h"
 #include "battle/LoadFightRoom.h"
 #include "battle/SceneData.h"
+#include "battle/TrapEntity.h"
 #include "bundler/Bundler.h"
 #include "data/UserData.h"
 #include "foundation/AssetsPath.h"
@@ -290,3 +291,29 @@ TEST_F(TwoPlayerFightTest, OneShootsTheOtherToDeathAndBothSeeTheSame) {
 }
 
 }  // namespace
+
+// The item-skill chain through the loopback server: the pickup of box 2001 gives the mine skill
+// (905), the skill request comes back with it in the next key frame, the client lays its mine one
+// unit in front of the actor, and the server's trap shows in this client's trap container.
+TEST_F(TwoPlayerFightTest, AnItemBoxSkillLaysAMineThatTheServerPlacesInTheNextKeyFrame) {
+    FightManager& fight = FightManager::GetInstance();
+    std::weak_ptr<LoadFightRoom> room = LoadFightRoom::Enter(GameType::FreeMode);
+    ASSERT_TRUE(RoomUntil([&] { return fight.GameStart; }));
+    EntityActor& me = *Info().UserEntity;
+    ASSERT_TRUE(RoomUntil([&] { return me.IsGround; }));
+    ASSERT_EQ(Info().TrapContainer().Count(), 0u);
+
+    const engine::Vector3 at = me.Obj.Get()->GetTransform().Position();
+    FightRequest::PickUpRequest(2001, {at.x, at.y});
+    ASSERT_TRUE(RoomUntil([&] { return me.SkillId() == 905; }, 200));
+
+    FightRequest::UseSkillRequest({at.x, at.y});
+    ASSERT_TRUE(RoomUntil([&] { return Info().TrapContainer().Count() == 1; }, 300));
+    EXPECT_EQ(me.SkillId(), 0);
+    const TrapEntity& trap = *Info().TrapContainer().TrapDic().front().second;
+    EXPECT_EQ(trap.StaticId, 1001);
+    EXPECT_GT(trap.Id, 0);
+    const engine::Vector3 now = me.Obj.Get()->GetTransform().Position();
+    EXPECT_NEAR(trap.Pos.x, now.x + (me.FaceRight ? 1.0f : -1.0f), 0.05f);
+    EXPECT_NEAR(trap.Pos.y, now.y, 0.05f);
+}
