@@ -349,15 +349,7 @@ void EntityActor::Update(std::int32_t delta) {
     IsJump = false;
     ApplyAction();
 
-    if (m_RobotAttackCD) {
-        m_AttackCD += delta;
-        if (m_AttackCD > 1500) {
-            m_AttackCD = 0;
-            m_RobotAttackCD = false;
-        }
-    }
-    m_DirDuringTime += delta;
-    m_JumpDuringTime += delta;
+    AIUpdate(delta);
     BuffContainer& buffs = GetBuffContainer();
     buffs.Update(delta);
     IsSprint = buffs.HasBuff(kSprintBuff);
@@ -422,7 +414,7 @@ void EntityActor::ApplyAction() {
         if (m_CurrentHp == 0 && (bits & kDeathBit) == 0 && CanSendMsg()) {
             const engine::Vector3 at = Obj.Get()->GetTransform().Position();
             if (IsRobot) {
-                // The robot's position commit (AICommitPos) goes here with the robot reports.
+                AICommitPos({at.x, at.y}, 0);
             } else {
                 FightRequest::CommitPos({at.x, at.y}, 0);
             }

@@ -27,7 +27,13 @@
 
 #include "battle/BuffContainer.h"
 #include "battle/EntityParent.h"
+#include "battle/robots/BlackBoard.h"
 #include "net/FightRequest.h"
+
+namespace UdpSprotoType {
+class RobotAction;
+class Upos;
+}  // namespace UdpSprotoType
 
 namespace engine {
 class Animator;
@@ -204,6 +210,94 @@ public:
     void Clear();
     bool IsCleared() const { return m_Cleared; }
 
+    // ---- Robots (battle/robots). The operations below read and write the robot's BlackBoard and
+    // its pending RobotAction; they are called by the robot tree's leaves on the main client, the
+    // reports also by the combat code for a robot this client reports for (CanSendMsg).
+
+    // The robot's memory (made by InitAI) and its wish since the last upload (made on first write,
+    // taken by the robot manager's upload).
+    std::unique_ptr<::BlackBoard> BlackBoard;
+    std::shared_ptr<UdpSprotoType::RobotAction> RobotAction;
+
+    // The robot timers zeroed, the attack cool-down off, a new BlackBoard.
+    void InitAI();
+    // One turn: BlackBoard.Reset(), then the robot tree (no BlackBoard: InitAI first).
+    void Execute();
+    // The robot timers of one step of delta ms (EntityActor::Update does the same inside it).
+    void AIUpdate(std::int32_t delta);
+
+    // Reports into RobotAction (battle/robots/RobotReports.cpp); positions in world units.
+    void AICommitPos(engine::Vector2 position, std::int32_t displacement);
+    void AIAddTrap(std::int32_t skillid, const std::vector<engine::Vector2>& positions);
+    void AIHit(AttackType type, std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Upos>> uposs,
+               std::int32_t skillid, std::int32_t trapid);
+    void AIPickUp(std::int32_t id, engine::Vector2 position);
+    // On every client when the robot's death effect appears: leaves the room for good when it holds
+    // 9 or more actors not already leaving, else revives after 5 s of battle time (AIReborn).
+    void AIDeath();
+    void AIReborn();
+
+    // Perception (battle/robots/RobotPerception.cpp). Positions are the scene object's.
+    bool SearchTarget();
+    bool HaveTarget() const;
+    bool CheckFight() const;
+    bool CheckFollow() const;
+    bool CheckAttackTarget();
+    bool IsFaceTarget();
+    static bool IsFaceTarget(std::int32_t dir, engine::Vector2 pos, engine::Vector2 target);
+    bool CheckAttackDir();
+    bool CheckFollowDir();
+    bool IsTargetTooClose();
+    bool IsTargetMove();
+    bool CheckTargetH();
+    void SearchBullet();
+    bool BulletAimToMe();
+    bool DodgeBulletProb();
+    bool DodgeBulletDir();
+    bool CanJumpBullet();
+    bool CheckBulletJump();
+    void SearchTrap();
+    bool CheckTrapDir() const;
+    bool DodgeTrapDir();
+    bool CanJumpTrap() const { return false; }
+    bool CheckTrapJump() const { return false; }
+    bool CheckWall();
+    bool CheckMapEdge();
+    bool SearchBridge();
+    bool CheckBridge() const;
+    bool CheckJumpType();
+    bool IsJumpNone() const;
+    bool IsJumpWall() const;
+    bool IsJumpBridge() const;
+    bool IsBridgeFront();
+    bool IsBridgeUp();
+    bool IsBridgeBack();
+    bool BackPassable();
+    bool TargetPassable();
+    bool HalfRandom();
+    bool ProbAttack();
+    bool ProbFollow();
+    bool CheckSkill();
+    bool IsRobotCanAttack() const { return IsCanAttack; }
+    bool CheckAttack() const { return IsCanAttack; }
+
+    // Movement and actions (battle/robots/RobotMoves.cpp); every one answers true.
+    bool NotDir();
+    bool FrontDir();
+    bool RandomDir();
+    bool StopDir();
+    bool DoAttack();
+    bool DoJump();
+    bool DoSkill();
+    // The direction, attack and jump cool-downs.
+    void RandomDirCDTime();
+    bool IsDirRandomCD() const { return m_DirDuringTime < m_DirRandomTime; }
+    bool CheckDirCD();
+    bool IsRobotAttackCD() const { return m_RobotAttackCD; }
+    bool IsJumpRandomCD() const { return m_JumpDuringTime < m_JumpRandomTime; }
+    void RandomJump();
+    bool CheckJumpCD();
+
     // The components on Obj, looked up while the cached reference is empty (null without them).
     engine::Rigidbody2D* Rigidbody();
     engine::SkeletonAnimator* SkeletonAnimation();
@@ -211,6 +305,13 @@ public:
 
 private:
     void ApplyAction();
+    // Robots: the pending record (made when missing), the scene object's position (Pos without an
+    // object), f = 1 facing right else -1, and the direction leaves' common write.
+    UdpSprotoType::RobotAction& PendingAction();
+    engine::Vector2 WorldPos() const;
+    std::int32_t Facing() const { return FaceRight ? 1 : -1; }
+    void WriteDir(std::int32_t dir);
+    void WritePos();
 
     std::int32_t m_Dir = 0;
     std::int32_t m_SkinId = kDefaultSkin;

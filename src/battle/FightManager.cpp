@@ -57,6 +57,7 @@ void FightManager::InitGameFight() {
         m_FightInfo->ClearAll();
     }
     m_FightInfo = std::make_unique<FightData>(*this);
+    m_AIPlayerManager = std::make_unique<AIPlayerManager>(*this);
 }
 
 void FightManager::Update(std::int32_t delta) {
@@ -88,7 +89,9 @@ void FightManager::Update(std::int32_t delta) {
         if (frame.MainClient != 0) {
             UpdateMainClient(frame.MainClient);
         }
-        // The robots' step on the main client goes here.
+        if (IsMainClient && m_AIPlayerManager) {
+            m_AIPlayerManager->Update(delta);
+        }
         if (m_FightInfo) {
             ActorTable& actors = m_FightInfo->ActorEntityDic();
             for (std::size_t i = 0; i < actors.Count(); ++i) {  // counted again before every pass
@@ -129,7 +132,7 @@ void FightManager::UpdateEnter(const platform::sproto::RecordList<UdpSprotoType:
         auto actor = std::make_shared<EntityActor>(status->uid());
         if (status->isrobot()) {
             actor->IsRobot = true;
-            // The robot's behaviour starts here once robots exist.
+            actor->InitAI();
             m_FightInfo->AIPlayerQueue().push_back(actor);
         }
         actors.Add(actor);
@@ -205,8 +208,10 @@ void FightManager::UpdateLeaveRoom(std::int64_t uid) {
             queue.push_back(std::move(front));
         }
     }
-    // A player leaving the main client's room lets the robot manager fill it up here.
     actor->Clear();
+    if (!actor->IsRobot && IsMainClient && m_AIPlayerManager) {
+        m_AIPlayerManager->GenerateAIPlayer();  // a player left: fill the room up again
+    }
 }
 
 void FightManager::GameOver() {
@@ -221,7 +226,9 @@ void FightManager::GameOver() {
 void FightManager::UpdateMainClient(std::int64_t uid) {
     MainClient = uid;
     IsMainClient = uid == UserData::GetInstance().Uid();
-    // The main client fills the room with robots here once the robot manager exists.
+    if (IsMainClient && m_AIPlayerManager) {
+        m_AIPlayerManager->GenerateAIPlayer();
+    }
 }
 
 void FightManager::LeaveRoom() {
@@ -264,6 +271,7 @@ void FightManager::LeaveRoom() {
         m_FightInfo->ClearAll();
         m_FightInfo.reset();
     }
+    m_AIPlayerManager.reset();
     ClearPool(m_BulletPool);
     ClearPool(m_EffectPool);
     ClearPool(m_ItemPool);

@@ -3,10 +3,10 @@
 // local teardown.
 //
 // For now the game step runs what exists of the battle, in its order: the attack cooldown, the
-// battle timers, the key frame's new traps, joining actors and main client, every actor's revive
-// (when dead and its action has bit 0x100) and per-step update, the frame's leaving actors, the
-// frame is dropped, the traps' step. The map resources, item boxes and robots take their places in
-// Update (marked there) as they come. The layers
+// battle timers, the key frame's new traps, joining actors and main client, the robots' step on the
+// main client (AIPlayerManager), every actor's revive (when dead and its action has bit 0x100) and
+// per-step update, the frame's leaving actors, the frame is dropped, the traps' step. The map
+// resources and item boxes take their places in Update (marked there) as they come. The layers
 // below reach the manager through the battle service (battle/BattleServices.h installs it).
 //
 // Thread: main thread only. Lifetime: one instance, created on first use, lives for the run.
@@ -23,6 +23,7 @@
 #include "platform/sproto/Encoder.h"
 
 #include "battle/FightData.h"
+#include "battle/robots/AIPlayerManager.h"
 #include "foundation/PoolManager.h"
 #include "foundation/TimerInterval.h"
 #include "foundation/TimerOne.h"
@@ -58,19 +59,23 @@ public:
     // The current battle state; null before the first room entry and after a room is left. Valid
     // until InitGameFight or LeaveRoom.
     FightData* FightInfo() const { return m_FightInfo.get(); }
+    // The robot manager of the battle, made with the battle state; null before the first room entry
+    // and after a room is left. Every client holds one; only the main client steps it.
+    AIPlayerManager* RobotManager() const { return m_AIPlayerManager.get(); }
 
     // One game step of delta ms: applies SyncData's current key frame (when one is current) and
     // drops it afterwards.
     void Update(std::int32_t delta);
     // Actors that join: for each entry in order, a new actor with its identity, looks, position
     // (the wire's hundredths / 100), and hit points, experience and level where given; robots also
-    // go to the end of the robot queue. The player's own uid is skipped (the enter reply makes that
-    // actor), and so is a uid already in the room (a second join keeps the first actor).
+    // are set up (InitAI) and go to the end of the robot queue. The player's own uid is skipped (the enter
+    // reply makes that actor), and so is a uid already in the room (a second join keeps the first actor).
     void UpdateEnter(const platform::sproto::RecordList<UdpSprotoType::UserStatus>& list);
     // Actors that leave: UpdateLeaveRoom for each uid in the room, in list order; others are ignored.
     void UpdateLeave(const platform::sproto::IntegerList& list);
     // Takes the actor out of the room: out of the actor table, its info panel removed, a robot out
-    // of the robot queue (the queue goes on with the robot that followed it), then cleared.
+    // of the robot queue (the queue goes on with the robot that followed it), then cleared. A player
+    // (not a robot) leaving the main client's room lets the robot manager fill it up again.
     void UpdateLeaveRoom(std::int64_t uid);
     // Makes the actor's scene object from "Prefabs/Actor/player.prefab" (asynchronously): placed at
     // its Pos and named after it, with its PlayerController, trigger and info components, its info
@@ -80,7 +85,8 @@ public:
     void CreatePlayer(const std::shared_ptr<EntityActor>& entity, std::function<void()> action);
     // Stops every actor at the time-up, in the actor table's order.
     void GameOver();
-    // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's).
+    // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's);
+    // the main client then fills the room with robots (AIPlayerManager::GenerateAIPlayer).
     void UpdateMainClient(std::int64_t uid);
 
     // The game type of the room being entered or played; kept after the room is left until the
@@ -217,6 +223,7 @@ private:
     std::unique_ptr<::TimerOne> m_TimerOne;
     std::unique_ptr<::TimerInterval> m_TimerInterval;
     std::unique_ptr<FightData> m_FightInfo;
+    std::unique_ptr<AIPlayerManager> m_AIPlayerManager;
 
     std::unique_ptr<PoolManager<std::int32_t>> m_BulletPool;
     std::unique_ptr<PoolManager<std::string>> m_EffectPool;

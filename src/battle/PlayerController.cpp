@@ -84,7 +84,9 @@ void PlayerController::OnTriggerExit2D(const engine::Collision2D& other) {
     }
     const std::shared_ptr<EntityActor> actor = GetEntity();
     if (actor && OnLayer(other, "Bridge")) {
-        // A robot leaving a bridge it stood on records the bridge in its blackboard here.
+        if (actor->IsRobot && actor->IsBridge && actor->BlackBoard) {
+            actor->BlackBoard->AddBodys(other.gameObject);  // leave it alone for a while
+        }
         actor->IsGround = false;
         actor->IsBridge = false;
     }

@@ -171,4 +171,65 @@ TEST_F(FreeModeTest, TheFreeModeButtonPlaysARoomAndLeavesBackToTheMainScreen) {
             ADD_FAILURE() << "logged as an error: " << line;
 }
 
+// The room of the free-mode button holds the world's robots; the first key frame names this client
+// main client, so it fills the room up to eight actors with robots of its own and runs them: their
+// wishes go to the server and come back as their actions, and they walk.
+TEST_F(FreeModeTest, AsMainClientTheClientFillsTheRoomWithRobotsAndRunsThem) {
+    GlobalManager::ShowMain(nullptr);
+    engine::Transform* button = nullptr;
+    UIEventTrigger* trigger = nullptr;
+    ASSERT_TRUE(RoomUntil([&] {
+        button = MainScreen() ? MainScreen()->GetTransform().Find("mainui/main_button_freemode") : nullptr;
+        trigger = button ? button->GetGameObject().GetComponent<UIEventTrigger>() : nullptr;
+        return trigger != nullptr && static_cast<bool>(trigger->onClick);
+    }));
+    inBattle = true;
+    trigger->onClick.Invoke(&button->GetGameObject());
+    FightManager& fight = FightManager::GetInstance();
+    ASSERT_TRUE(RoomUntil([&] { return fight.GameStart; }));
+    ASSERT_TRUE(RoomUntil([&] { return fight.IsMainClient; }));
+
+    // The generation: one upload with the new robots, 8 actors in all once the server lists them.
+    ASSERT_TRUE(RoomUntil([&] { return server.CountBattle("uploadrobotaction") >= 1; }));
+    const auto generated = std::dynamic_pointer_cast<const UdpSprotoType::uploadrobotaction::request>(
+        server.LastRequest("uploadrobotaction"));
+    ASSERT_TRUE(generated && generated->newrobots());
+    for (const auto& robot : *generated->newrobots()) {
+        EXPECT_GE(robot->uid(), 100);
+        EXPECT_LT(robot->uid(), 999);
+        EXPECT_FALSE(robot->name().empty());
+    }
+    ASSERT_TRUE(RoomUntil([&] { return fight.FightInfo()->ActorEntityDic().Count() == 8u; }));
+    EXPECT_EQ(fight.FightInfo()->AIPlayerQueue().size(), 7u);
+    std::size_t ours = 0;  // the player's and the server's robots are the others
+    for (const auto& entry : fight.FightInfo()->ActorEntityDic().Entries())
+        ours += entry.first >= 100 && entry.first < 999 ? 1 : 0;
+    EXPECT_EQ(generated->newrobots()->size(), ours);
+
+    // The robots' wishes reach the server and the robots walk.
+    std::vector<float> start;
+    for (const auto& robot : fight.FightInfo()->AIPlayerQueue())
+        start.push_back(robot->Obj ? robot->Obj.Get()->GetTransform().Position().x : 0.0f);
+    const std::size_t uploads = server.CountBattle("uploadrobotaction");
+    ASSERT_TRUE(RoomUntil([&] { return server.CountBattle("uploadrobotaction") >= uploads + 4; }));
+    ASSERT_TRUE(RoomUntil(
+        [&] {
+            std::size_t i = 0;
+            for (const auto& robot : fight.FightInfo()->AIPlayerQueue()) {
+                if (robot->Obj && std::fabs(robot->Obj.Get()->GetTransform().Position().x - start[i]) > 1.0f)
+                    return true;
+                ++i;
+            }
+            return false;
+        },
+        600));
+
+    GlobalManager::LeaveRoom(nullptr);
+    ASSERT_TRUE(RoomUntil([&] { return engine::SceneManager::GetActiveScene().Name() == "Start"; }));
+    inBattle = false;
+    for (const std::string& line : errors)
+        if (!NotShippedYet(line))
+            ADD_FAILURE() << "logged as an error: " << line;
+}
+
 }  // namespace

@@ -351,8 +351,20 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                 if (!a)
                     continue;
                 auto& robot = Pending(state, a->uid());
-                robot.SetDir(a->dir());
+                if (a->HasDir())
+                    state.robotDirs[a->uid()] = a->dir();
+                robot.SetDir(state.robotDirs[a->uid()]);  // a wish without a direction keeps it
                 robot.SetActions(robot.actions() | a->actions());
+                if (a->resourceid()) {  // pickups, as a player's pickupitem
+                    auto list =
+                        robot.pickup() ? robot.pickup() : std::make_shared<RecordList<us::Resource>>();
+                    for (std::int64_t id : *a->resourceid()) {
+                        auto res = std::make_shared<us::Resource>();
+                        res->SetId(id);
+                        list->push_back(res);
+                    }
+                    robot.SetPickup(list);
+                }
                 robot.SetPos(CopyPos(a->pos()));
                 robot.SetIsground(a->isground());
                 if (a->HasDisplacement())

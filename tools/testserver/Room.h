@@ -100,6 +100,7 @@ private:
         std::map<std::int64_t, std::int64_t> skill;                                    // held skill by uid
         std::vector<std::shared_ptr<UdpSprotoType::Trap>> traps;                       // for the next frame
         std::int64_t nextTrap = 1;
+        std::map<std::int64_t, std::int64_t> robotDirs;  // a robot's last direction, kept between its wishes
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);
     // The room of a conversation and its player's uid (null: none).

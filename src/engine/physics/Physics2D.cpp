@@ -119,17 +119,32 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 point, Vector2 size, f
     return World().Overlap(box, layerMask, false);
 }
 
-RaycastHit2D Physics2D::BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance,
-                                std::uint32_t layerMask) {
-    if (!CheckQuery("BoxCast", {origin.x, origin.y, size.x, size.y, angle, direction.x, direction.y}))
+namespace {
+
+std::vector<RaycastHit2D> SweepBox(const char* what, Vector2 origin, Vector2 size, float angle,
+                                   Vector2 direction, float distance, std::uint32_t layerMask,
+                                   bool firstOnly) {
+    if (!CheckQuery(what, {origin.x, origin.y, size.x, size.y, angle, direction.x, direction.y}))
         return {};
     const float hx = std::max(std::abs(size.x) * 0.5f, 0.5f * b2_linearSlop);
     const float hy = std::max(std::abs(size.y) * 0.5f, 0.5f * b2_linearSlop);
     b2PolygonShape box;
     box.SetAsBox(hx, hy);
-    const auto hits = World().Cast(box, {origin.x, origin.y}, angle * kDegToRad, {direction.x, direction.y},
-                                   CastDistance(distance), layerMask, true);
+    return World().Cast(box, {origin.x, origin.y}, angle * kDegToRad, {direction.x, direction.y},
+                        CastDistance(distance), layerMask, firstOnly);
+}
+
+}  // namespace
+
+RaycastHit2D Physics2D::BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction, float distance,
+                                std::uint32_t layerMask) {
+    const auto hits = SweepBox("BoxCast", origin, size, angle, direction, distance, layerMask, true);
     return hits.empty() ? RaycastHit2D{} : hits.front();
+}
+
+std::vector<RaycastHit2D> Physics2D::BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction,
+                                                float distance, std::uint32_t layerMask) {
+    return SweepBox("BoxCastAll", origin, size, angle, direction, distance, layerMask, false);
 }
 
 std::vector<RaycastHit2D> Physics2D::CircleCastAll(Vector2 origin, float radius, Vector2 direction,

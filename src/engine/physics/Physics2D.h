@@ -21,8 +21,8 @@
 // unless SetQueriesHitTriggers(false). Lists come in the order the colliders entered the world, casts by
 // distance first.
 //
-// Casts (BoxCast, CircleCastAll) sweep the shape from origin along direction (normalised here) for
-// distance world units:
+// Casts (BoxCast, BoxCastAll, CircleCastAll) sweep the shape from origin along direction (normalised here)
+// for distance world units:
 // - Starting inside: a collider that the shape overlaps (or touches) at origin is hit at once, with
 //   distance 0 and fraction 0, point = origin, centroid = origin and normal = the reverse of the
 //   unit direction ((0, 0) for a zero direction). The caster's own colliders are no exception: leave
@@ -105,6 +105,10 @@ public:
     // The first collider hit by the box swept as described above (none: a false hit).
     static RaycastHit2D BoxCast(Vector2 origin, Vector2 size, float angle, Vector2 direction,
                                 float distance = kInfinity, std::uint32_t layerMask = kDefaultRaycastLayers);
+    // Every collider hit by the swept box, nearest first.
+    static std::vector<RaycastHit2D> BoxCastAll(Vector2 origin, Vector2 size, float angle, Vector2 direction,
+                                                float distance = kInfinity,
+                                                std::uint32_t layerMask = kDefaultRaycastLayers);
     // Every collider hit by the swept circle, nearest first.
     static std::vector<RaycastHit2D> CircleCastAll(Vector2 origin, float radius, Vector2 direction,
                                                    float distance = kInfinity,

@@ -79,6 +79,40 @@ TEST(RoomTest, RobotsTheMainClientAddsAndRemovesJoinAndLeaveInTheNextFrame) {
     EXPECT_FALSE(next->leaveplayers());
 }
 
+// A robot's wish comes back in the next frame as its action; a wish without a direction keeps the
+// last one, and picked-up resources become its pickup list.
+TEST(RoomTest, ARobotsWishesBecomeItsActionsKeepingItsDirection) {
+    Room room(kPlayer, 1, 30);
+    Enter(room, false);
+    room.Step();
+    const auto upload = [&room](std::shared_ptr<us::RobotAction> wish) {
+        us::uploadrobotaction::request request;
+        wish->SetUid(Room::kFirstRobot);
+        request.SetActions(std::make_shared<platform::sproto::RecordList<us::RobotAction>>(
+            platform::sproto::RecordList<us::RobotAction>{std::move(wish)}));
+        room.OnRequest(kConv, "uploadrobotaction", &request);
+        const auto frame = room.Step()[0].second;
+        std::shared_ptr<us::PlayerAction> robot = std::make_shared<us::PlayerAction>();
+        for (const auto& action : *frame->actions())
+            if (action->uid() == Room::kFirstRobot)
+                robot = action;
+        return robot;
+    };
+    auto walk = std::make_shared<us::RobotAction>();
+    walk->SetDir(-100);
+    EXPECT_EQ(upload(walk)->dir(), -100);
+    auto shoot = std::make_shared<us::RobotAction>();
+    shoot->SetActions(0x2 | 0x40);
+    shoot->SetResourceid(
+        std::make_shared<platform::sproto::IntegerList>(platform::sproto::IntegerList{4, 9}));
+    const auto action = upload(shoot);
+    EXPECT_EQ(action->dir(), -100) << "no direction in the wish: it keeps walking";
+    EXPECT_EQ(action->actions(), 0x2 | 0x40);
+    ASSERT_TRUE(action->pickup());
+    ASSERT_EQ(action->pickup()->size(), 2u);
+    EXPECT_EQ((*action->pickup())[1]->id(), 9);
+}
+
 // A time-mode room stops after its limit and pushes timeup with one roommate per actor; a free-mode
 // room goes on.
 TEST(RoomTest, ATimeModeRoomEndsWithATimeUp) {
