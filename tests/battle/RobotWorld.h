@@ -14,6 +14,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
 #include "ActorTestSupport.h"
@@ -32,6 +33,7 @@ public:
     void SetUp() override {
         ActorContentTest::SetUp();
         Wishes.clear();
+        echo = true;
         UserData::GetInstance().SetUid(kPlayer);
         FightManager& fight = FightManager::GetInstance();
         fight.InitGameFight();
@@ -40,7 +42,9 @@ public:
         SceneData& scene = SceneData::GetInstance();
         scene.MinPos = {0.0f, 0.0f, 0.0f};
         scene.MaxPos = {40.0f, 20.0f, 0.0f};
+        draws = 0;
         AICommon::SetDrawForTests([this](std::int32_t min, std::int32_t max) {
+            ++draws;
             return std::clamp(min + draw, min, std::max(min, max - 1));
         });
     }
@@ -50,8 +54,9 @@ public:
         ActorContentTest::TearDown();
     }
 
-    // Every draw of the robots answers min + draw (kept inside the range).
+    // Every draw of the robots answers min + draw (kept inside the range); draws counts them.
     std::int32_t draw = 0;
+    int draws = 0;
 
     // A box collider on its own object: centre and size in world units.
     engine::GameObject* Box(const std::string& name, const char* layer, engine::Vector2 centre,
@@ -100,6 +105,11 @@ public:
         ADD_FAILURE() << "actor " << uid << " did not join";
         return nullptr;
     }
+    // Puts an actor's object at p at once (the physics sees it from the next query).
+    static void Put(EntityActor& actor, engine::Vector2 p) {
+        actor.Obj.Get()->GetTransform().SetPosition({p.x, p.y, 0.0f});
+        engine::Physics2D::SyncTransforms();
+    }
     // Physics steps until the actors stand (1 s).
     void Settle() { Step(50); }
 
@@ -118,7 +128,7 @@ public:
         sync.GameFrame = 0;
         FightManager::GetInstance().Update(SyncData::GamePerFrameTime);
         for (const auto& robot : FightManager::GetInstance().FightInfo()->AIPlayerQueue()) {
-            if (!robot->RobotAction)
+            if (!echo || !robot->RobotAction)
                 continue;
             const UdpSprotoType::RobotAction& record = *robot->RobotAction;
             Wishes.push_back(record);
@@ -148,6 +158,8 @@ public:
         return {p.x, p.y};
     }
 
+    // Whether game steps take the robots' wishes (false: they stay for the robot manager's upload).
+    bool echo = true;
     // The robots' wishes in the order they were made.
     std::vector<UdpSprotoType::RobotAction> Wishes;
 

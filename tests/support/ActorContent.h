@@ -128,7 +128,7 @@ inline bool PrepareActorContent(std::string* error) {
     }
     for (const char* name : {"skeletons", "prefabs/actor", "materials/game/default/weapon", "textures/weapon",
                              "prefabs/bomb", "prefabs/effects/boom", "prefabs/effects/props_effects",
-                             "textures/effects", "prefabs/props", "textures/props"}) {
+                             "textures/effects", "prefabs/props", "textures/props", "text"}) {
         std::string why;
         auto bundle = engine::AssetBundle::LoadFromFile((folder->Path() / name).string(), &why);
         if (!bundle && failure.empty())

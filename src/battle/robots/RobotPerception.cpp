@@ -104,6 +104,20 @@ bool BlocksWay(const RayHit& hit) {
     return id && (*id == kSkillTrap || *id == kBlackHole);
 }
 
+// Whether object is own or one of its children: the robot's body and its "trigger" child both lie
+// on the actor layer, and neither is another actor.
+bool OwnedBy(const engine::GameObject& object, const engine::GameObject* own) {
+    if (own == nullptr) {
+        return false;
+    }
+    for (const engine::Transform* t = &object.GetTransform(); t != nullptr; t = t->Parent()) {
+        if (&t->GetGameObject() == own) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<EntityActor> ActorOf(const engine::GameObject* object) {
     FightData* info = FightManager::GetInstance().FightInfo();
     if (info == nullptr || object == nullptr) {
@@ -140,7 +154,7 @@ bool EntityActor::SearchTarget() {
     }
     board.Players.clear();
     for (engine::Collider2D* collider : found) {
-        if (&collider->GetGameObject() != Obj.Get()) {
+        if (!OwnedBy(collider->GetGameObject(), Obj.Get())) {
             board.Players.push_back(FromCollider(collider, pos));
         }
     }

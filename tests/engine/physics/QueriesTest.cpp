@@ -156,6 +156,22 @@ TEST_F(QueriesTest, CircleCastAllListsEveryHitNearestFirst) {
     EXPECT_NEAR(hits[2].fraction, hits[2].distance / 20.0f, 1e-5f);
 }
 
+TEST_F(QueriesTest, BoxCastAllListsEveryHitNearestFirstWithTheOneItStartsIn) {
+    // A box standing on the ground, swept right: the ground it touches at the start, then the crate.
+    const auto hits =
+        Physics2D::BoxCastAll({-1.0f, 0.5f}, {1.0f, 1.0f}, 0.0f, {1.0f, 0.0f}, 10.0f, kGroundMask);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider, ground);
+    EXPECT_EQ(hits[0].distance, 0.0f);
+    EXPECT_EQ(hits[1].collider, crate);
+    EXPECT_NEAR(hits[1].distance, 3.0f, 1e-3f);
+    EXPECT_NEAR(hits[1].point.x, 2.5f, 1e-3f);
+    EXPECT_EQ(hits[2].collider, ramp);
+    EXPECT_EQ(
+        Physics2D::BoxCast({-1.0f, 0.5f}, {1.0f, 1.0f}, 0.0f, {1.0f, 0.0f}, 10.0f, kGroundMask).collider,
+        ground);
+}
+
 TEST_F(QueriesTest, CastsThatStartInsideAColliderHitItAtDistanceZero) {
     // A box cast from inside the crate: the crate first, distance 0, normal against the direction.
     const RaycastHit2D inside =
