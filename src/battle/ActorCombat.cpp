@@ -125,8 +125,7 @@ void EntityActor::ReportHit(AttackType type,
                             std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Upos>> list,
                             std::int32_t skillid, std::int32_t trapid) {
     if (IsRobot) {
-        // A robot's hits join its pending upload with the robot reports.
-        engine::Log::Warning(fmt::format("robot {}: hit report not uploaded", m_Uid));
+        AIHit(type, std::move(list), skillid, trapid);  // joins the robot's next upload
         return;
     }
     FightRequest::SendHit(type, std::move(list), skillid, trapid);
@@ -134,7 +133,7 @@ void EntityActor::ReportHit(AttackType type,
 
 void EntityActor::ReportTrap(std::int32_t skillid, const std::vector<engine::Vector2>& positions) {
     if (IsRobot) {
-        engine::Log::Warning(fmt::format("robot {}: trap request not uploaded", m_Uid));
+        AIAddTrap(skillid, positions);
         return;
     }
     FightRequest::SendTrap(skillid, positions);

@@ -1,6 +1,7 @@
 // The robot tree's decisions on small fixture maps, on the main client: each case builds a map, lets
 // one robot think and act for some game steps (its wishes coming back as its actions, as the server
 // returns them) and checks what it wished and where it went.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,17 +34,31 @@ TEST_F(RobotWorld, TheTreeDecidesOnSmallMaps) {
              return w.Join(kRobot, {10, 1.2f}, true);
          },
          20, 100, 0, [](RobotWorld&, EntityActor& robot) { EXPECT_GT(RobotWorld::At(robot).x, 10.5f); }},
-        {"walks to a target behind it: turns, walks towards it and shoots",
+        {"walks to a target: it roams until the target comes into sight, then stops and shoots",
          [](RobotWorld& w) {
-             auto& d = w;
-             d.Floor(0, 40, 1);
-             d.Join(kPlayer + 1, {5, 1.2f}, false);
-             return d.Join(kRobot, {10, 1.2f}, true);
+             w.Floor(0, 40, 1);
+             w.Join(kPlayer + 1, {12, 1.2f}, false);
+             return w.Join(kRobot, {2, 1.2f}, true);
          },
-         3, -100, kAttack,
-         [](RobotWorld&, EntityActor& robot) {
-             EXPECT_LT(RobotWorld::At(robot).x, 9.9f);
-             EXPECT_FALSE(robot.FaceRight);
+         40, 100, 0,
+         [](RobotWorld& w, EntityActor& robot) {
+             EXPECT_TRUE(std::any_of(w.Wishes.begin(), w.Wishes.end(), [](const auto& wish) {
+                 return wish.dir() == 0 && (wish.actions() & kAttack) != 0;
+             }));
+             EXPECT_GT(w.Reach[robot.Uid()].second, 4.5f);
+             EXPECT_LT(w.Reach[robot.Uid()].second, 7.0f) << "it stopped once the target was in sight";
+         }},
+        {"a target behind: it turns to it and shoots, and not again while the attack cools down",
+         [](RobotWorld& w) {
+             w.Floor(0, 40, 1);
+             w.Join(kPlayer + 1, {5, 1.2f}, false);
+             return w.Join(kRobot, {10, 1.2f}, true);
+         },
+         29, -100, kAttack,
+         [](RobotWorld& w, EntityActor&) {
+             EXPECT_EQ(std::count_if(w.Wishes.begin(), w.Wishes.end(),
+                                     [](const auto& wish) { return (wish.actions() & kAttack) != 0; }),
+                       1);
          }},
         {"jumps a gap: the higher ground beyond it stands ahead like a wall, the robot jumps over",
          [](RobotWorld& w) {

@@ -290,19 +290,23 @@ TEST_F(Senses, BridgesAreFoundAboveAndPlacedAheadOverheadOrBehind) {
     EXPECT_EQ(robot->BlackBoard->Bridges.front().object.Get(), high);
 }
 
-TEST_F(Senses, TheWayBehindNearTheEdgeIsFreeOnlyOverABridge) {
+TEST_F(Senses, TheWayBehindNearTheEdgeIsFreeOnlyOverABridgeAndElseOnlyTwoTrapsBlockIt) {
     struct Case {
         std::string name;
         float x;
-        bool bridgeBehind, trapBehind;
+        bool bridgeBehind;
+        std::int32_t trapBehind;  // -1: none; 0: an object on the trap layer without its component
         bool passable;
     };
     const std::vector<Case> cases = {
-        {"9.9 from the left end, nothing behind", 9.9f, false, false, false},
-        {"9.9, a bridge behind", 9.9f, true, false, true},
-        {"10, nothing behind", 10, false, false, true},
-        // An object on the trap layer without its trap component does not block.
-        {"10, a trap object behind", 10, false, true, true},
+        {"9.9 from the left end, nothing behind", 9.9f, false, -1, false},
+        {"9.9, a bridge behind", 9.9f, true, -1, true},
+        {"9.9, a trap behind", 9.9f, false, 1003, false},
+        {"10, nothing behind", 10, false, -1, true},
+        {"10, the placed skill trap behind", 10, false, 1001, false},
+        {"10, the black hole behind", 10, false, 1002, false},
+        {"10, another trap behind", 10, false, 1003, true},
+        {"10, a trap-layer object without its trap component", 10, false, 0, true},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
@@ -312,20 +316,27 @@ TEST_F(Senses, TheWayBehindNearTheEdgeIsFreeOnlyOverABridge) {
         robot->SetDir(1);  // moving right: behind is to the left
         if (test.bridgeBehind)
             Bridge(test.x - 4, test.x - 2, 1.5f);
-        if (test.trapBehind)
-            Box("trap", "Trap", {test.x - 3, 1}, {1, 1}, true);
+        if (test.trapBehind >= 0)
+            Trap({test.x - 3, 1}, test.trapBehind);
         engine::Physics2D::SyncTransforms();
         EXPECT_EQ(robot->BackPassable(), test.passable);
     }
 }
 
-TEST_F(Senses, TheWayToTheTargetStartsAheadOfTheRobotsOwnBody) {
+TEST_F(Senses, TheWayToTheTargetIsBlockedByTheFirstThingAheadOfTheRobotsOwnBody) {
     auto robot = Join(kRobot, {10, 1}, true);
-    auto target = Join(kPlayer + 1, {14, 1}, false);
+    auto target = Join(kPlayer + 1, {16, 1}, false);
     robot->BlackBoard->TargetData = target;
-    Box("trap", "Trap", {12, 1}, {1, 1}, true);  // no trap component: it does not block
+    engine::GameObject* bare = Trap({12, 1}, 0);
     engine::Physics2D::SyncTransforms();
-    EXPECT_TRUE(robot->TargetPassable());
+    EXPECT_TRUE(robot->TargetPassable()) << "no trap component: it does not block";
+    bare->SetActive(false);
+    Trap({13, 1}, 1001);
+    engine::Physics2D::SyncTransforms();
+    EXPECT_FALSE(robot->TargetPassable()) << "the robot's own body at the start does not count";
+    auto between = Join(kPlayer + 2, {11.5f, 1}, false);
+    engine::Physics2D::SyncTransforms();
+    EXPECT_TRUE(robot->TargetPassable()) << "an actor between hides the trap";
     robot->SetDir(0);
     EXPECT_TRUE(robot->BackPassable()) << "a cast without a direction finds nothing";
 }

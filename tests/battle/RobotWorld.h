@@ -16,11 +16,13 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/RenderComponents.h"
 
 #include "ActorTestSupport.h"
 #include "battle/FightManager.h"
 #include "battle/SceneData.h"
 #include "battle/SyncData.h"
+#include "battle/TrapEntity.h"
 #include "battle/robots/AICommon.h"
 #include "data/UserData.h"
 #include "net/protocol/UdpSprotoType.h"
@@ -32,7 +34,9 @@ public:
 
     void SetUp() override {
         ActorContentTest::SetUp();
+        engine::RegisterRenderComponents();  // the bullets' pictures
         Wishes.clear();
+        Reach.clear();
         echo = true;
         UserData::GetInstance().SetUid(kPlayer);
         FightManager& fight = FightManager::GetInstance();
@@ -86,6 +90,18 @@ public:
         return o;
     }
 
+    // A trap of static id on the trap layer, with its component (none for id 0: a bare object).
+    engine::GameObject* Trap(engine::Vector2 centre, std::int32_t id) {
+        engine::GameObject* o = Box("trap", "Trap", centre, {1.0f, 1.0f}, true);
+        if (id != 0) {
+            auto trap = std::make_shared<TrapEntity>();
+            trap->StaticId = id;
+            o->AddComponent<TrapController>()->Entity = trap;
+            m_Traps.push_back(trap);
+        }
+        return o;
+    }
+
     // An actor joined as the server lists it (a robot when robot), its feet at `at`.
     std::shared_ptr<EntityActor> Join(std::int64_t uid, engine::Vector2 at, bool robot) {
         platform::sproto::RecordList<UdpSprotoType::UserStatus> list;
@@ -115,8 +131,9 @@ public:
 
     // One game step: the key frame carries each robot's wish of the last step (its direction kept
     // from earlier wishes when the wish has none, as the server keeps it), the battle steps it (the
-    // robot manager gives one robot its turn), the robots' new wishes are taken, and the world runs
-    // the step's 50 ms of physics.
+    // robot manager gives one robot its turn), the robots' new wishes are taken (the tightest loop a
+    // server allows: each wish back in the next key frame), and the world runs the step's 50 ms of
+    // physics.
     void GameStep() {
         PerFrame frame;
         frame.Frame = ++m_Frame;
@@ -143,6 +160,13 @@ public:
         }
         for (int i = 0; i < 5; ++i)
             m_Engine->Tick(0.01f);  // 50 ms, the fixed steps falling where they fall
+        for (const auto& robot : FightManager::GetInstance().FightInfo()->AIPlayerQueue()) {
+            if (robot->Obj) {
+                const float x = At(*robot).x;
+                auto [it, fresh] = Reach.try_emplace(robot->Uid(), x, x);
+                it->second = {std::min(it->second.first, x), std::max(it->second.second, x)};
+            }
+        }
     }
     void GameSteps(int n) {
         for (int i = 0; i < n; ++i)
@@ -160,10 +184,13 @@ public:
 
     // Whether game steps take the robots' wishes (false: they stay for the robot manager's upload).
     bool echo = true;
+    // The lowest and highest x each robot reached after a game step, by uid.
+    std::map<std::int64_t, std::pair<float, float>> Reach;
     // The robots' wishes in the order they were made.
     std::vector<UdpSprotoType::RobotAction> Wishes;
 
 private:
+    std::vector<std::shared_ptr<TrapEntity>> m_Traps;
     std::int32_t m_Frame = 0;
     std::map<std::int64_t, std::shared_ptr<UdpSprotoType::PlayerAction>> m_Echo;
     std::map<std::int64_t, std::int64_t> m_Dir;

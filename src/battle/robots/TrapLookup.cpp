@@ -2,7 +2,13 @@
 
 #include "engine/core/GameObject.h"
 
-std::optional<std::int32_t> TrapStaticId(const engine::GameObject& /*object*/) {
-    // Trap objects carry no trap component yet: no trap is known to block a way.
-    return std::nullopt;
+#include "battle/TrapEntity.h"
+
+std::optional<std::int32_t> TrapStaticId(const engine::GameObject& object) {
+    const auto* controller = object.GetComponentInParent<TrapController>();
+    const std::shared_ptr<TrapEntity> trap = controller != nullptr ? controller->Entity.lock() : nullptr;
+    if (!trap) {
+        return std::nullopt;
+    }
+    return trap->StaticId;
 }

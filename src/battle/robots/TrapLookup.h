@@ -1,5 +1,6 @@
 // The static id of the trap a scene object on the "Trap" layer belongs to, read through the trap's
-// component; none when the object carries no trap component (or its trap is gone).
+// TrapController on the object or above it; none when there is no such component (or its trap is
+// gone).
 //
 // Thread: main thread only.
 #pragma once
