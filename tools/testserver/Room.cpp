@@ -365,7 +365,8 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                     }
                     robot.SetPickup(list);
                 }
-                robot.SetPos(CopyPos(a->pos()));
+                if (a->pos())
+                    robot.SetPos(CopyPos(a->pos()));  // a wish without a position (a revive) keeps none
                 robot.SetIsground(a->isground());
                 if (a->HasDisplacement())
                     robot.SetDisplacement(a->displacement());

@@ -111,6 +111,15 @@ TEST(RoomTest, ARobotsWishesBecomeItsActionsKeepingItsDirection) {
     ASSERT_TRUE(action->pickup());
     ASSERT_EQ(action->pickup()->size(), 2u);
     EXPECT_EQ((*action->pickup())[1]->id(), 9);
+
+    // A wish without a position (a revive request) gives an action without one, and the frame
+    // still encodes.
+    auto revive = std::make_shared<us::RobotAction>();
+    revive->SetActions(0x100);
+    const auto revived = upload(revive);
+    EXPECT_FALSE(revived->HasPos());
+    std::vector<std::uint8_t> bytes;
+    EXPECT_NO_THROW(revived->encode(bytes));
 }
 
 // A time-mode room stops after its limit and pushes timeup with one roommate per actor; a free-mode
