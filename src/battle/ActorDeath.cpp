@@ -66,7 +66,9 @@ void EntityActor::OnDeath(std::int64_t killer, std::int32_t coin) {
 
     // What follows the death does not wait for its effect, which may never come.
     if (!IsUser) {
-        // A robot's death report goes into its pending upload (the robot manager makes it).
+        if (IsRobot) {
+            AIDeath();  // on every client: it leaves a crowded room, or asks to revive in 5 s
+        }
         return;
     }
     SoundManager::GetInstance().PlayFightSound("die");
@@ -127,7 +129,8 @@ void EntityActor::Displacement(std::int32_t type) {
         const int n = static_cast<int>(points.size());
         const engine::Vector2 to = points[static_cast<std::size_t>(engine::Random::Range(0, n - 1))];
         if (IsRobot) {
-            return;  // the robot's position commit goes into its pending upload (robot manager)
+            AICommitPos(to, 1);
+            return;
         }
         FightRequest::CommitPos(to, 1);
         return;

@@ -55,7 +55,8 @@ void InfectBuff::Trigger(EntityActor& target) {
     upos->SetY(FightRequest::ToWire(at.y));
     list->push_back(upos);
     if (Player->IsRobot) {
-        return;  // a robot's reports go into its pending upload, which the robot manager makes
+        Player->AIHit(AttackType::Infect, list, 0, 0);
+        return;
     }
     FightRequest::SendHit(AttackType::Infect, list, 0, 0);
 }

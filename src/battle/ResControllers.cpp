@@ -65,20 +65,28 @@ void ResController::OnTriggerEnter2D(const engine::Collision2D& other) {
         return;  // not a live item of this battle
     }
     const std::shared_ptr<EntityActor> actor = ReportedActor(other);
-    if (!actor || actor->IsRobot) {
-        return;  // a robot's pickup goes into its pending upload (robot manager)
+    if (!actor) {
+        return;
     }
     GetGameObject().SetActive(false);
+    if (actor->IsRobot) {
+        actor->AIPickUp(ResData->Id, ResData->Pos);
+        return;
+    }
     FightRequest::PickUpRequest(ResData->Id, ResData->Pos);
 }
 
 void SkillBoxController::OnTriggerEnter2D(const engine::Collision2D& other) {
     const std::shared_ptr<EntityActor> actor = ReportedActor(other);
-    if (!actor || actor->IsRobot) {
-        return;  // a robot's pickup goes into its pending upload (robot manager)
+    if (!actor) {
+        return;
     }
     const engine::Vector3 at = GetGameObject().GetTransform().Position();
     GetGameObject().SetActive(false);
+    if (actor->IsRobot) {
+        actor->AIPickUp(Id, {at.x, at.y});
+        return;
+    }
     FightRequest::PickUpRequest(Id, {at.x, at.y});
 }
 

@@ -116,6 +116,27 @@ TEST_F(RobotWorld, TheTreeDecidesOnSmallMaps) {
              return robot;
          },
          1, 0, kSkill, [](RobotWorld& w, EntityActor&) { EXPECT_FALSE(w.Wished(kAttack)); }},
+        {"picks up a drop: walking on, it runs into a drop on the floor and reports the pickup",
+         [](RobotWorld& w) {
+             w.Floor(0, 40, 1);
+             platform::sproto::RecordList<UdpSprotoType::DropItem> drops;
+             auto drop = std::make_shared<UdpSprotoType::DropItem>();
+             drop->SetId(900);
+             drop->SetItemid(20);
+             drop->SetX(1300);
+             drop->SetY(150);
+             drop->SetTotal(1);
+             drops.push_back(drop);
+             FightManager::GetInstance().FightInfo()->AddDropItem(drops);
+             return w.Join(kRobot, {10, 1.2f}, true);
+         },
+         30, 100, 0,
+         [](RobotWorld& w, EntityActor&) {
+             EXPECT_TRUE(std::any_of(w.Wishes.begin(), w.Wishes.end(), [](const auto& wish) {
+                 return (wish.actions() & 0x40) != 0 && wish.resourceid() &&
+                        *wish.resourceid() == platform::sproto::IntegerList{900};
+             }));
+         }},
         {"a robot that cannot move and sees nothing wishes nothing",
          [](RobotWorld& w) {
              auto& d = w;

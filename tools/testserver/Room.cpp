@@ -355,6 +355,9 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                     state.robotDirs[a->uid()] = a->dir();
                 robot.SetDir(state.robotDirs[a->uid()]);  // a wish without a direction keeps it
                 robot.SetActions(robot.actions() | a->actions());
+                if ((a->actions() & kReborn) != 0)  // at its own point; a robot the client made at one of 8
+                    robot.SetRebornindex(state.reborn.contains(a->uid()) ? state.reborn[a->uid()]
+                                                                         : 1 + a->uid() % 8);
                 if (a->resourceid()) {  // pickups, as a player's pickupitem
                     auto list =
                         robot.pickup() ? robot.pickup() : std::make_shared<RecordList<us::Resource>>();

@@ -118,6 +118,7 @@ TEST(RoomTest, ARobotsWishesBecomeItsActionsKeepingItsDirection) {
     revive->SetActions(0x100);
     const auto revived = upload(revive);
     EXPECT_FALSE(revived->HasPos());
+    EXPECT_EQ(revived->rebornindex(), 2) << "the server's robot revives at its own point";
     std::vector<std::uint8_t> bytes;
     EXPECT_NO_THROW(revived->encode(bytes));
 }
