@@ -3,6 +3,9 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 
 #include "battle/EntityActor.h"
 #include "battle/PlayerController.h"
@@ -38,4 +41,23 @@ void ActorTriggerController::OnTriggerEnter2D(const engine::Collision2D& other) 
     for (GameBuff* buff : infect) {
         buff->Trigger(*target);
     }
+}
+
+void SceneToUIController::LateUpdate() {
+    engine::GameObject* panel = m_Object.Get();
+    engine::Canvas* canvas = m_Canvas.Get();
+    engine::Camera* camera = engine::Camera::Main();
+    if (panel == nullptr || canvas == nullptr || camera == nullptr)
+        return;
+    const engine::Vector3 screen = camera->WorldToScreenPoint(GetTransform().Position());
+    engine::Transform* parent = panel->GetTransform().Parent();
+    auto* space = parent ? engine::GetRectTransform(parent->GetGameObject()) : nullptr;
+    if (space == nullptr)
+        return;
+    const std::optional<engine::Vector2> local = space->ScreenToLocal({screen.x, screen.y});
+    if (!local)
+        return;
+    engine::RectTransform* root = engine::GetRectTransform(canvas->GetGameObject());
+    const float z = root ? root->AnchoredPosition3D().z : 0.0f;
+    panel->GetTransform().SetLocalPosition({local->x, local->y, z});
 }

@@ -4,8 +4,10 @@
 // - ActorTriggerController, on the actor's "trigger" child: the only receiver of that child's
 //   trigger events; a contact with another actor starts the infection reports of the owner's
 //   contagious buffs.
-// - SceneToUIController, on the "info" child: the anchor that the actor's floating info panel
-//   follows; holds the panel and the UI root canvas (the following comes with the heads-up display).
+// - SceneToUIController, on the "info" child: keeps the actor's floating info panel over the actor.
+//   Once per rendered frame, while both the panel and the UI root canvas are set, the anchor's world
+//   position goes through the main camera to a screen point and from there into the panel's parent
+//   (interface space); the panel moves to that x and y and keeps the canvas rectangle's anchored z.
 // - WeaponController: no behaviour.
 //
 // Thread: main thread only. Lifetime: components of the actor's object; the actor is read through a
@@ -17,12 +19,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collision2D.h"
+#include "engine/ui/Canvas.h"
 
 class EntityActor;
-
-namespace engine {
-class Canvas;
-}
 
 class ActorTriggerController : public engine::Component, public engine::Contact2DReceiver {
 public:
@@ -47,7 +46,10 @@ public:
     // The info panel that follows this anchor (none until it arrives).
     engine::Ref<engine::GameObject> m_Object;
     // The UI root canvas the panel is placed on.
-    engine::Canvas* canvas = nullptr;
+    engine::Ref<engine::Canvas> m_Canvas;
+
+protected:
+    void LateUpdate() override;
 };
 
 class WeaponController : public engine::Component {};

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 
 #include "battle/ActorComponents.h"
+#include "battle/ActorInfoPanel.h"
 #include "battle/CameraController.h"
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
@@ -98,13 +99,14 @@ void FightManager::CreatePlayer(const std::shared_ptr<EntityActor>& entity, std:
                 if (SceneToUIController* follower = anchor.Get()) {
                     follower->m_Object = panel;
                 }
-                // The panel's ActorInfoContoller gets the actor here with the info panel.
+                if (auto* info = panel->GetComponent<ActorInfoContoller>())
+                    info->SetEntity(owner);
                 if (owner->CurrentHp() <= 0) {
                     panel->SetActive(false);
                 }
             },
             true);
-        anchor.Get()->canvas = GlobalManager::GetUICanvas();
+        anchor.Get()->m_Canvas = GlobalManager::GetUICanvas();
         if (actor->ShadowId() != 0) {
             engine::Ref<engine::GameObject> parent = object;
             LoadManager::CreateInstance("Prefabs/effects/dazzle_light/" + actor->ShadowEffect + ".prefab",

@@ -2,10 +2,14 @@
 
 #include "engine/core/ComponentRegistry.h"
 
+#include "battle/ActorInfoPanel.h"
 #include "battle/BulletEntity.h"
 #include "battle/CameraController.h"
+#include "battle/FastResultController.h"
+#include "battle/FightUI.h"
 #include "battle/LoadingController.h"
 #include "battle/ResControllers.h"
+#include "battle/TimeUpScreens.h"
 #include "battle/TrapEntity.h"
 
 void RegisterBattleComponents() {
@@ -19,4 +23,8 @@ void RegisterBattleComponents() {
     RegisterBulletComponents();
     RegisterTrapComponents();
     RegisterResComponents();
+    RegisterFightUIComponents();
+    RegisterActorInfoComponents();
+    RegisterTimeUpComponents();
+    RegisterFastResultComponents();
 }

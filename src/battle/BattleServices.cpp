@@ -10,7 +10,9 @@
 #include "battle/LoadFightRoom.h"
 #include "battle/MainLoopManager.h"
 #include "battle/SyncData.h"
+#include "battle/TimeUpScreens.h"
 #include "foundation/BattleService.h"
+#include "net/FightRequest.h"
 #include "net/FrameSyncService.h"
 #include "net/protocol/UdpSprotoType.h"
 
@@ -69,5 +71,6 @@ void InstallBattleServices() {
     RegisterBattleComponents();
     BattleService::Install(&battle);
     FrameSyncService::Install(&frames);
+    FightRequest::SetTimeOverHandler(&FightTimeUp::TimeOver);
     RegisterActorComponents();
 }

@@ -17,8 +17,8 @@ namespace {
 
 using UdpSprotoType::FrameActions;
 
-std::function<void(std::int32_t)>& TimeOverHandler() {
-    static std::function<void(std::int32_t)> handler;
+FightRequest::TimeOverAction& TimeOverHandler() {
+    static FightRequest::TimeOverAction handler;
     return handler;
 }
 
@@ -202,23 +202,22 @@ void FightRequest::TimeOver(std::any payload) {
     if (!body)
         return;
     const std::int64_t uid = UserData::GetInstance().Uid();
+    auto roommates = body->roommate();
+    if (!roommates)
+        roommates = std::make_shared<platform::sproto::RecordList<UdpSprotoType::Roommate>>();
+    // Counted up to the player's entry; a list without the player places the player last.
     std::int32_t place = 0;
-    if (body->roommate()) {
-        std::int32_t index = 0;
-        for (const auto& mate : *body->roommate()) {
-            ++index;
-            if (mate && mate->uid() == uid) {
-                place = index;
-                break;
-            }
-        }
+    for (const auto& mate : *roommates) {
+        ++place;
+        if (mate && mate->uid() == uid)
+            break;
     }
     if (TimeOverHandler())
-        TimeOverHandler()(place);
+        TimeOverHandler()(place, roommates);
     else
         engine::Log::Warning(fmt::format("time up at place {}: no battle to end", place));
 }
 
-void FightRequest::SetTimeOverHandler(std::function<void(std::int32_t place)> handler) {
+void FightRequest::SetTimeOverHandler(TimeOverAction handler) {
     TimeOverHandler() = std::move(handler);
 }

@@ -26,6 +26,7 @@ class Pos;
 class Upos;
 class RobotAction;
 class RobotStatus;
+class Roommate;
 }  // namespace UdpSprotoType
 
 // What a hit report is made of (the `type` of a hit report).
@@ -79,9 +80,12 @@ public:
     // keeps its last action; the rest of the frame is still taken (logged once per frame).
     static void ParseFrameAction(const std::shared_ptr<UdpSprotoType::FrameActions>& frame);
 
-    // Slot SYNC_TIMEUP: finds the player's 1-based place in the pushed `roommate` list (0 when the
-    // player is not in it) and hands it to the handler the battle installed (SetTimeOverHandler).
+    // Slot SYNC_TIMEUP: finds the player's 1-based place in the pushed `roommate` list (the list's
+    // length when the player is not in it: placed last) and hands it with the list (never null; empty
+    // when the push has none) to the handler the battle installed (SetTimeOverHandler).
+    using Roommates = std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::Roommate>>;
+    using TimeOverAction = std::function<void(std::int32_t place, Roommates roommates)>;
     static void TimeOver(std::any payload);
-    // Installed by the battle: ends the fight and shows the final ranking for the given place.
-    static void SetTimeOverHandler(std::function<void(std::int32_t place)> handler);
+    // Installed by the battle: ends the fight and leads through the result screens.
+    static void SetTimeOverHandler(TimeOverAction handler);
 };

@@ -82,7 +82,7 @@ TEST_F(ActorLooks, CreationMakesTheObjectWithItsComponentsPanelSkinAndWeapon) {
     ASSERT_NE(anchor, nullptr);
     EXPECT_NE(anchor->m_Object.Get(), nullptr);  // the panel arrived
     EXPECT_TRUE(anchor->m_Object.Get()->ActiveSelf());
-    EXPECT_EQ(anchor->canvas, GlobalManager::GetUICanvas());
+    EXPECT_EQ(anchor->m_Canvas.Get(), GlobalManager::GetUICanvas());
     EXPECT_EQ(actor->SkeletonAnimation()->GetSkeleton()->CurrentSkin()->Name(), "xiongben");
     EXPECT_TRUE(actor->GetAnimator()->IsInitialized());
     EXPECT_EQ(Bomb(*actor).attachmentOverride, std::optional<std::string>("lanqiu"));

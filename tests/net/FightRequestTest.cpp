@@ -139,7 +139,11 @@ TEST_F(FightRequestTest, TheKeyFrameSlotIgnoresAPayloadOfAnotherType) {
 TEST_F(FightRequestTest, TimeUpHandsThePlayersOneBasedPlaceToTheBattle) {
     UserData::GetInstance().SetUid(42);
     std::vector<std::int32_t> places;
-    FightRequest::SetTimeOverHandler([&](std::int32_t place) { places.push_back(place); });
+    std::vector<std::size_t> sizes;
+    FightRequest::SetTimeOverHandler([&](std::int32_t place, FightRequest::Roommates mates) {
+        places.push_back(place);
+        sizes.push_back(mates->size());
+    });
     auto push = [](std::vector<std::int64_t> uids) {
         auto body = std::make_shared<UdpSprotoType::timeup::request>();
         auto mates = std::make_shared<platform::sproto::RecordList<UdpSprotoType::Roommate>>();
@@ -152,8 +156,9 @@ TEST_F(FightRequestTest, TimeUpHandsThePlayersOneBasedPlaceToTheBattle) {
     };
     push({7, 42, 9});
     push({42});
-    push({7, 9});
-    EXPECT_EQ(places, (std::vector<std::int32_t>{2, 1, 0}));
+    push({7, 9});  // the player is not in the list: placed last
+    EXPECT_EQ(places, (std::vector<std::int32_t>{2, 1, 2}));
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{3, 1, 2}));
 }
 
 TEST_F(FightRequestTest, RegisteringTwiceKeepsTheFirstCallbacks) {

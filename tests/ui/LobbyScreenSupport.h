@@ -1,8 +1,8 @@
 // The login and main screens headless: a fresh engine with the UI types, a 1280 x 720 root canvas
 // "Canvas", the real screen manager, and a loader that reads what the screens ask for from the
 // repository's content: templates from assets/ (parsed as the bundler would read them), text assets
-// from assets/, pictures from the placeholder art the build draws (Art/ui beside the client; a
-// picture that is not there arrives as none).
+// from assets/, pictures from the placeholder art the build draws (Art/ui beside the client), else
+// from assets/ (a picture in neither arrives as none).
 //
 // Instance loads complete inside the call unless Hold is set; held ones wait for Release. Main thread.
 #pragma once
@@ -109,8 +109,10 @@ private:
             const std::string prefix = "Textures/";
             if (path.rfind(prefix, 0) != 0)
                 return nullptr;
-            const std::vector<std::uint8_t> png =
+            std::vector<std::uint8_t> png =
                 Bytes(std::filesystem::path(CLIENT_ART_DIR) / path.substr(prefix.size()));
+            if (png.empty())  // the pictures that assets/ holds itself
+                png = Bytes(std::filesystem::path(CLIENT_ASSETS_DIR) / path);
             return png.empty() ? nullptr : engine::DecodePngSprite(path, png, nullptr);
         }
         // The compiled tables ("Json/...") come from the build, everything else from assets/.

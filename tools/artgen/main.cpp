@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -653,6 +654,130 @@ bool RankList(const std::string& dir) {
                     return Mix(Mix(colour, {1, 1, 1, 1}, 0.35f), colour, (x + y - 20) / 60);
                 });
         ok = ok && c.Save(ui + name + ".png");
+
+// A five-pointed star (lit: gold; unlit: grey) for the tier screen.
+bool TierStar(const std::string& path, bool lit) {
+    Canvas c(48, 48);
+    auto star = [](float x, float y) {
+        const float dx = x - 24, dy = 25 - y;  // y up
+        const float angle = std::atan2(dx, dy);
+        const float r = std::hypot(dx, dy);
+        const float sector = 2.0f * 3.14159265f / 5.0f;
+        const float a = std::fmod(std::abs(angle) + sector / 2.0f, sector) - sector / 2.0f;
+        const float inner = 9.0f, outer = 22.0f;
+        const float t = std::abs(a) / (sector / 2.0f);
+        return r - (outer + (inner - outer) * t);
+    };
+    c.Paint(star, [lit](float, float) {
+        return lit ? Rgba{0.55f, 0.35f, 0.0f, 1} : Rgba{0.25f, 0.25f, 0.3f, 1};
+    });
+    c.Paint([star](float x, float y) { return star(x, y) + 2.5f; },
+            [lit](float, float y) {
+                return lit ? Mix({1.0f, 0.95f, 0.45f, 1}, {1.0f, 0.70f, 0.10f, 1}, y / 48)
+                           : Mix({0.70f, 0.72f, 0.78f, 1}, {0.50f, 0.52f, 0.58f, 1}, y / 48);
+            });
+    return c.Save(path);
+}
+
+// An arrow up (green) or down (red) for the tier move (the rising one, which the tier screen's
+// template shows, is kept in assets/ so that it is in a bundle).
+bool TierArrow(const std::string& path, bool up) {
+    Canvas c(64, 64);
+    auto arrow = [up](float x, float y) {
+        const float yy = up ? y : 64 - y;  // drawn pointing up, mirrored for down
+        const float head = std::max(std::abs(x - 32) - (yy - 6) * 0.95f, yy - 34);
+        const float shaft = RoundedBox(x, yy, 32, 46, 9, 13, 2);
+        return std::min(head, shaft);
+    };
+    c.Paint(arrow, [up](float, float y) {
+        return up ? Mix({0.55f, 1.0f, 0.55f, 1}, {0.15f, 0.65f, 0.25f, 1}, y / 64)
+                  : Mix({1.0f, 0.55f, 0.45f, 1}, {0.80f, 0.15f, 0.10f, 1}, y / 64);
+    });
+    return c.Save(path);
+}
+
+// A medal for places 1 to 3.
+bool Medal(const std::string& path, Rgba metal, int place) {
+    Canvas c(44, 44);
+    c.Paint([](float x, float y) { return Circle(x, y, 22, 22, 20); },
+            [metal](float, float) {
+                return Mix(metal, {0.2f, 0.15f, 0.1f, 1}, 0.45f);
+            });
+    c.Paint([](float x, float y) { return Circle(x, y, 22, 22, 16); },
+            [metal](float, float y) {
+                return Mix(metal, {1, 1, 1, 1}, 0.35f - y / 120);
+            });
+    for (int i = 0; i < place; ++i) {
+        const float cx = 22 + (i - (place - 1) / 2.0f) * 8;
+        c.Paint([cx](float x, float y) { return Circle(x, y, cx, 22, 2.5f); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 0.9f};
+                });
+    }
+    return c.Save(path);
+}
+
+// The battle's pictures: the mini-map of Map3, the medals, the tier screen's stars and arrows, the
+// result panel's revive buttons, the item skills' button pictures and the movement stick.
+bool Battle(const std::string& dir) {
+    for (const char* sub :
+         {"/ui/gaming", "/ui/common/common", "/ui/period_of", "/ui/killed", "/ui/skillprop"}) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir + sub, ec);
+    }
+    const std::string ui = dir + "/ui/";
+    bool ok = true;
+    {
+        // The map seen from afar: sky, hills, the floor and the platforms of the Map3 scene.
+        Canvas c(240, 120);
+        c.Paint([](float x, float y) { return RoundedBox(x, y, 120, 60, 119, 59, 10); },
+                [](float, float y) {
+                    return Mix({0.45f, 0.70f, 0.95f, 0.85f}, {0.75f, 0.88f, 1.0f, 0.85f}, y / 120);
+                });
+        c.Paint(
+            [](float x, float y) {
+                return std::max(RoundedBox(x, y, 120, 60, 117, 57, 9), 80 - y + 12 * std::sin(x / 20));
+            },
+            [](float, float) {
+                return Rgba{0.45f, 0.65f, 0.40f, 0.8f};
+            });
+        c.Paint([](float x, float y) { return RoundedBox(x, y, 120, 108, 114, 6, 3); },
+                [](float, float) {
+                    return Rgba{0.35f, 0.55f, 0.25f, 1};
+                });
+        for (const auto& [px, py, w] : {std::tuple{40.0f, 80.0f, 24.0f}, std::tuple{200.0f, 80.0f, 24.0f},
+                                        std::tuple{120.0f, 62.0f, 28.0f}, std::tuple{60.0f, 40.0f, 20.0f},
+                                        std::tuple{180.0f, 40.0f, 20.0f}})
+            c.Paint([px = px, py = py, w = w](float x, float y) { return RoundedBox(x, y, px, py, w, 3, 2); },
+                    [](float, float) {
+                        return Rgba{0.55f, 0.40f, 0.25f, 1};
+                    });
+        ok = ok && c.Save(ui + "gaming/map3.png");
+    }
+    ok = ok && Medal(ui + "common/common/gold.png", {1.0f, 0.80f, 0.20f, 1}, 1) &&
+         Medal(ui + "common/common/silver.png", {0.80f, 0.84f, 0.90f, 1}, 2) &&
+         Medal(ui + "common/common/copper.png", {0.80f, 0.50f, 0.25f, 1}, 3) &&
+         TierStar(ui + "period_of/duan_xx.png", true) && TierStar(ui + "period_of/duan_00.png", false) &&
+         TierArrow(ui + "period_of/period_falling.png", false) &&
+         Box(ui + "common/common/button_hole_2.png", 220, 70, 16, {0.10f, 0.30f, 0.60f, 1},
+             {0.45f, 0.80f, 1.0f, 1}, {0.15f, 0.50f, 0.90f, 1}) &&
+         Box(ui + "killed/huidd1.png", 220, 70, 16, {0.25f, 0.25f, 0.28f, 1}, {0.62f, 0.63f, 0.66f, 1},
+             {0.42f, 0.43f, 0.46f, 1});
+    const int skills[] = {902, 903, 904, 905, 906, 907, 909, 913, 915, 916, 917, 919, 920, 921};
+    for (int i = 0; i < 14; ++i) {
+        Canvas c(96, 96);
+        const float h = std::fmod(i * 0.071f + 0.05f, 1.0f);
+        c.Paint([](float x, float y) { return Circle(x, y, 48, 48, 44); },
+                [h](float, float y) { return Mix(Hue(h, 0.55f, 1.0f), Hue(h, 0.85f, 0.55f), y / 96); });
+        c.Paint(
+            [i](float x, float y) {
+                const float a = std::atan2(y - 48, x - 48) * (3 + i % 3);
+                return Circle(x, y, 48, 48, 22 + 6 * std::cos(a));
+            },
+            [](float, float) {
+                return Rgba{1, 1, 1, 0.85f};
+            });
+        ok = ok && c.Save(ui + "skillprop/" + std::to_string(skills[i]) + ".png");
     }
     return ok;
 }
@@ -664,6 +789,6 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) &&
-                    Shop(dir) && Popups(dir) && SexBadges(dir) && RankList(dir);
+                    Shop(dir) && Popups(dir) && SexBadges(dir) && RankList(dir) && Battle(dir);
     return ok ? 0 : 1;
 }
