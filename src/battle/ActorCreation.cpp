@@ -99,8 +99,8 @@ void FightManager::CreatePlayer(const std::shared_ptr<EntityActor>& entity, std:
                 if (SceneToUIController* follower = anchor.Get()) {
                     follower->m_Object = panel;
                 }
-                if (auto* info = panel->GetComponent<ActorInfoContoller>())
-                    info->SetEntity(owner);
+                if (auto* shown = panel->GetComponent<ActorInfoContoller>())
+                    shown->SetEntity(owner);
                 if (owner->CurrentHp() <= 0) {
                     panel->SetActive(false);
                 }

@@ -32,10 +32,10 @@ void FastResultController::Open(std::int64_t killerUid, std::string text, std::i
             if (panel == nullptr)
                 return;
             panel->SetAwardText(content.awardText);
-            FightData* fight = FightManager::GetInstance().FightInfo();
-            if (fight != nullptr && fight->UserEntity) {
-                panel->SetKillNum(fight->UserEntity->KillNum);
-                panel->SetScore(fight->UserEntity->TotalExp());
+            FightData* room = FightManager::GetInstance().FightInfo();
+            if (room != nullptr && room->UserEntity) {
+                panel->SetKillNum(room->UserEntity->KillNum);
+                panel->SetScore(room->UserEntity->TotalExp());
             }
             panel->SetKillText(content.killText);
         });

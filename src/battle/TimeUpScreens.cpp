@@ -281,6 +281,10 @@ void TimeResultController::FillItem(engine::GameObject* row, std::int32_t place,
         Show(item->m_RankImage.Get(), false);
     }
     SetLabel(item->m_RankText, std::to_string(place));
+    // Dark on a medal, white on the row (the rank list's rule).
+    if (engine::Text* number = item->m_RankText.Get())
+        number->SetColor(place <= 3 ? engine::Color{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}
+                                    : engine::Color{1, 1, 1, 1});
     const bool boy = engine::Random::Range(0, 2) == 0;
     Show(item->m_SexBoy.Get(), boy);
     Show(item->m_SexGirl.Get(), !boy);

@@ -696,29 +696,9 @@ bool TierArrow(const std::string& path, bool up) {
     return c.Save(path);
 }
 
-// A medal for places 1 to 3.
-bool Medal(const std::string& path, Rgba metal, int place) {
-    Canvas c(44, 44);
-    c.Paint([](float x, float y) { return Circle(x, y, 22, 22, 20); },
-            [metal](float, float) {
-                return Mix(metal, {0.2f, 0.15f, 0.1f, 1}, 0.45f);
-            });
-    c.Paint([](float x, float y) { return Circle(x, y, 22, 22, 16); },
-            [metal](float, float y) {
-                return Mix(metal, {1, 1, 1, 1}, 0.35f - y / 120);
-            });
-    for (int i = 0; i < place; ++i) {
-        const float cx = 22 + (i - (place - 1) / 2.0f) * 8;
-        c.Paint([cx](float x, float y) { return Circle(x, y, cx, 22, 2.5f); },
-                [](float, float) {
-                    return Rgba{1, 1, 1, 0.9f};
-                });
-    }
-    return c.Save(path);
-}
-
-// The battle's pictures: the mini-map of Map3, the medals, the tier screen's stars and arrows, the
-// result panel's revive buttons, the item skills' button pictures and the movement stick.
+// The battle's pictures: the mini-map of Map3, the tier screen's stars and falling mark, the result
+// panel's revive buttons and the item skills' button pictures. (The medals of places 1 to 3 are kept
+// in assets/, so that the rank list finds them in a bundle of the content itself.)
 bool Battle(const std::string& dir) {
     for (const char* sub :
          {"/ui/gaming", "/ui/common/common", "/ui/period_of", "/ui/killed", "/ui/skillprop"}) {
@@ -754,10 +734,8 @@ bool Battle(const std::string& dir) {
                     });
         ok = ok && c.Save(ui + "gaming/map3.png");
     }
-    ok = ok && Medal(ui + "common/common/gold.png", {1.0f, 0.80f, 0.20f, 1}, 1) &&
-         Medal(ui + "common/common/silver.png", {0.80f, 0.84f, 0.90f, 1}, 2) &&
-         Medal(ui + "common/common/copper.png", {0.80f, 0.50f, 0.25f, 1}, 3) &&
-         TierStar(ui + "period_of/duan_xx.png", true) && TierStar(ui + "period_of/duan_00.png", false) &&
+    ok = ok && TierStar(ui + "period_of/duan_xx.png", true) &&
+         TierStar(ui + "period_of/duan_00.png", false) &&
          TierArrow(ui + "period_of/period_falling.png", false) &&
          Box(ui + "common/common/button_hole_2.png", 220, 70, 16, {0.10f, 0.30f, 0.60f, 1},
              {0.45f, 0.80f, 1.0f, 1}, {0.15f, 0.50f, 0.90f, 1}) &&
