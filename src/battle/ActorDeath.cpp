@@ -11,6 +11,7 @@
 #include "platform/stats/Statistics.h"
 
 #include "battle/EntityActor.h"
+#include "battle/FastResultController.h"
 #include "battle/FightManager.h"
 #include "battle/SceneData.h"
 #include "data/GameConfigManager.h"
@@ -83,7 +84,7 @@ void EntityActor::OnDeath(std::int64_t killer, std::int32_t coin) {
         killerName = killerActor->Name;
     }
     fight.TimerOne().Add(kDeathFollowUp, [killerName, coin] {
-        UIManager::GetInstance().ShowResultUI(killerName, std::string(), coin, nullptr);
+        UIManager::GetInstance().ShowResultUI(killerName, std::string(), coin, &FastResultController::Fill);
     });
 }
 

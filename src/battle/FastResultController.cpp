@@ -25,20 +25,21 @@ void FastResultController::Open(std::int64_t killerUid, std::string text, std::i
     if (fight != nullptr)
         if (const EntityActor* actor = fight->ActorEntityDic().Find(killerUid))
             killer = actor->Name;
-    UIManager::GetInstance().ShowResultUI(
-        std::move(killer), std::move(text), rewardCoin,
-        [](engine::GameObject* screen, const UIManager::ResultContent& content) {
-            auto* panel = screen->GetComponent<FastResultController>();
-            if (panel == nullptr)
-                return;
-            panel->SetAwardText(content.awardText);
-            FightData* room = FightManager::GetInstance().FightInfo();
-            if (room != nullptr && room->UserEntity) {
-                panel->SetKillNum(room->UserEntity->KillNum);
-                panel->SetScore(room->UserEntity->TotalExp());
-            }
-            panel->SetKillText(content.killText);
-        });
+    UIManager::GetInstance().ShowResultUI(std::move(killer), std::move(text), rewardCoin,
+                                          &FastResultController::Fill);
+}
+
+void FastResultController::Fill(engine::GameObject* screen, const UIManager::ResultContent& content) {
+    auto* panel = screen->GetComponent<FastResultController>();
+    if (panel == nullptr)
+        return;
+    panel->SetAwardText(content.awardText);
+    FightData* room = FightManager::GetInstance().FightInfo();
+    if (room != nullptr && room->UserEntity) {
+        panel->SetKillNum(room->UserEntity->KillNum);
+        panel->SetScore(room->UserEntity->TotalExp());
+    }
+    panel->SetKillText(content.killText);
 }
 
 std::int32_t FastResultController::Price(std::int32_t rebornLeft) {

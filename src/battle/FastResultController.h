@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 
 #include "foundation/HotFixBehaviour.h"
+#include "ui/UIManager.h"
 
 class FastResultController : public HotFixBehaviour {
 public:
@@ -36,6 +37,9 @@ public:
     // actors (a killer who has left gets the neutral name), the panel filled with the reward coins,
     // the player actor's kills and score, and the kill line (text, or the standard line when empty).
     static void Open(std::int64_t killerUid, std::string text, std::int64_t rewardCoin);
+    // The fill of a panel that has arrived (UIManager::ShowResultUI's set-up): the award, the player
+    // actor's kills and score, the kill line.
+    static void Fill(engine::GameObject* screen, const UIManager::ResultContent& content);
 
     // The price of the full revive with so many left (10, 30, 50; 0 with none left).
     static std::int32_t Price(std::int32_t rebornLeft);
