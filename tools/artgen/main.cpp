@@ -654,6 +654,9 @@ bool RankList(const std::string& dir) {
                     return Mix(Mix(colour, {1, 1, 1, 1}, 0.35f), colour, (x + y - 20) / 60);
                 });
         ok = ok && c.Save(ui + name + ".png");
+    }
+    return ok;
+}
 
 // A five-pointed star (lit: gold; unlit: grey) for the tier screen.
 bool TierStar(const std::string& path, bool lit) {
