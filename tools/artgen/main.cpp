@@ -763,6 +763,117 @@ bool Battle(const std::string& dir) {
     return ok;
 }
 
+// The profile's pictures, under ui/userinfo: its page tabs and the tier and record buttons, each lit
+// and dark (the screen writes the words over them), the frame of the chosen portrait and the
+// portrait behind an empty seat; the coin, medal and follow icons other lists use, under
+// ui/common/common and ui/end; the blue hole button and the share code's square.
+bool UserInfo(const std::string& dir) {
+    std::error_code ec;
+    for (const char* sub :
+         {"/ui/userinfo", "/ui/common/common", "/ui/common/button", "/ui/common/qr", "/ui/end"})
+        std::filesystem::create_directories(dir + sub, ec);
+    const std::string ui = dir + "/ui/";
+    const Rgba gold{0.95f, 0.80f, 0.35f, 1}, dark{0.10f, 0.12f, 0.22f, 1};
+    bool ok = true;
+    for (const char* name : {"home_page", "game", "duanwei_button", "data_button"}) {
+        ok = ok &&
+             Box(ui + "userinfo/" + name + "_on.png", 200, 58, 14, gold, {1.0f, 0.70f, 0.25f, 1},
+                 {0.90f, 0.45f, 0.10f, 1}) &&
+             Box(ui + "userinfo/" + name + "_off.png", 200, 58, 14, dark, {0.45f, 0.50f, 0.62f, 1},
+                 {0.30f, 0.34f, 0.45f, 1});
+    }
+    {
+        Canvas c(96, 96);
+        c.Paint(
+            [](float x, float y) {
+                return std::max(RoundedBox(x, y, 48, 48, 47, 47, 14), -RoundedBox(x, y, 48, 48, 41, 41, 10));
+            },
+            [](float, float) {
+                return Rgba{1.0f, 0.85f, 0.25f, 1};
+            });
+        ok = ok && c.Save(ui + "userinfo/photo_selected.png");
+    }
+    {
+        Canvas c(96, 96);
+        c.Paint([](float x, float y) { return RoundedBox(x, y, 48, 48, 46, 46, 14); },
+                [](float, float y) {
+                    return Mix(Rgba{0.55f, 0.58f, 0.66f, 1}, Rgba{0.35f, 0.38f, 0.46f, 1}, y / 96);
+                });
+        c.Paint([](float x, float y) { return std::min(Circle(x, y, 48, 38, 16), Circle(x, y, 48, 98, 34)); },
+                [](float, float) {
+                    return Rgba{0.85f, 0.87f, 0.92f, 1};
+                });
+        ok = ok && c.Save(ui + "userinfo/user_011.png");
+    }
+    const std::pair<const char*, Rgba> medals[] = {{"gold", {1.0f, 0.80f, 0.20f, 1}},
+                                                   {"silver", {0.80f, 0.82f, 0.88f, 1}},
+                                                   {"copper", {0.85f, 0.52f, 0.30f, 1}}};
+    for (const auto& [name, colour] : medals) {
+        Canvas c(64, 64);
+        c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 29); },
+                [colour](float, float) {
+                    return Mix(colour, {0, 0, 0, 1}, 0.35f);
+                });
+        c.Paint([](float x, float y) { return Circle(x, y, 32, 32, 23); },
+                [colour](float x, float y) {
+                    return Mix(Mix(colour, {1, 1, 1, 1}, 0.35f), colour, (x + y - 20) / 60);
+                });
+        ok = ok && c.Save(ui + "common/common/" + name + ".png") && c.Save(ui + "end/" + name + ".png");
+    }
+    for (const auto& [name, colour] :
+         {std::pair{"boy", Rgba{0.30f, 0.60f, 1.0f, 1}}, std::pair{"girl", Rgba{1.0f, 0.45f, 0.70f, 1}}}) {
+        Canvas c(24, 24);
+        c.Paint([](float x, float y) { return Circle(x, y, 12, 12, 11); },
+                [colour](float, float) { return colour; });
+        c.Paint([](float x, float y) { return Circle(x, y, 12, 12, 5); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        ok = ok && c.Save(ui + "end/" + name + ".png");
+    }
+    {
+        Canvas c(48, 48);  // a heart: two circles over a turned square
+        const auto heart = [](float x, float y) {
+            const float diamond = (std::abs(x - 24) + std::abs(y - 22)) / 1.4142f - 13;
+            return std::min({Circle(x, y, 16, 18, 10), Circle(x, y, 32, 18, 10), std::max(diamond, 14 - y)});
+        };
+        c.Paint(heart, [](float, float) { return Rgba{1.0f, 0.35f, 0.50f, 1}; });
+        ok = ok && c.Save(ui + "common/common/focus_on.png");
+    }
+    ok = ok && Box(ui + "common/button/button_hole_blue.png", 160, 56, 16, {0.10f, 0.25f, 0.55f, 1},
+                   {0.45f, 0.70f, 1.0f, 1}, {0.20f, 0.45f, 0.90f, 1});
+    {
+        Canvas c(128, 128);  // a code-like square of cells
+        c.Paint([](float x, float y) { return RoundedBox(x, y, 64, 64, 63, 63, 4); },
+                [](float, float) {
+                    return Rgba{1, 1, 1, 1};
+                });
+        c.Paint(
+            [](float x, float y) {
+                const int cx = static_cast<int>(x) / 8, cy = static_cast<int>(y) / 8;
+                const bool corner = (cx < 5 && cy < 5) || (cx > 10 && cy < 5) || (cx < 5 && cy > 10);
+                const bool on = corner ? (cx % 10 == 0 || cx % 10 == 4 || cy % 10 == 0 || cy % 10 == 4 ||
+                                          ((cx % 11 == 2 || cx == 13) && (cy % 11 == 2 || cy == 13)))
+                                       : ((cx * 7 + cy * 13 + cx * cy) % 3 == 0);
+                return (x > 8 && y > 8 && x < 120 && y < 120 && on) ? -1.0f : 1.0f;
+            },
+            [](float, float) {
+                return Rgba{0.05f, 0.05f, 0.08f, 1};
+            });
+        ok = ok && c.Save(ui + "common/qr/qr.png");
+    }
+    return ok;
+}
+
+// The neutral picture the templates' images share (assets/Atlas/Common/icon.png is this drawing):
+// a light rounded panel with a soft rim, shaded from top to bottom, so that each image's own colour
+// tints it into a framed window, a button or a small mark.
+bool SharedPanel(const std::string& dir) {
+    Canvas c(256, 256);
+    FramedBox(c, 256, 256, 14, 4, {0.62f, 0.64f, 0.70f, 1}, {1.0f, 1.0f, 1.0f, 1}, {0.84f, 0.86f, 0.90f, 1});
+    return c.Save(dir + "/icon.png");
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: artgen <folder>\n");
@@ -770,6 +881,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const bool ok = Panel(dir) && Button(dir) && Icons(dir) && Title(dir) && Lobby(dir) && Activity(dir) &&
-                    Shop(dir) && Popups(dir) && SexBadges(dir) && RankList(dir) && Battle(dir);
+                    Shop(dir) && Popups(dir) && SexBadges(dir) && RankList(dir) && Battle(dir) &&
+                    UserInfo(dir) && SharedPanel(dir);
     return ok ? 0 : 1;
 }
