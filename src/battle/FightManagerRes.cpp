@@ -25,8 +25,7 @@ namespace {
 constexpr std::int32_t kResourceItem = 3;  // experience pick-ups show at twice their size
 constexpr std::int32_t kFirstBox = 2001;
 constexpr std::int32_t kLastBox = 2010;
-constexpr float kDropRadius = 0.1f;    // a drop place is free when this circle touches no ground
-constexpr float kParticleTime = 4.0f;  // s, for effects without a particle system of their own
+constexpr float kDropRadius = 0.1f;  // a drop place is free when this circle touches no ground
 const std::string kBoxPath = "Prefabs/Props/props_box.prefab";
 
 std::int32_t ItemKind(std::int32_t staticId) {

@@ -458,7 +458,15 @@ TEST(UdpSocketTest, AFloodBeyondTheReceiveQueueIsDroppedAndLoggedOnce) {
     client.Advance();  // takes what was held
     Bytes good;
     PutSegment(good, kConv, KcpCommand::Push, 0, 0, Text("good"));
-    peer.Send(good);
-    ASSERT_TRUE(client.AdvanceUntilMessages(1));
+    // The kernel may still hold junk of the flood and drop a datagram sent now: the peer sends the
+    // segment again until it arrives, as a KCP peer retransmits; the copies are discarded by number.
+    ASSERT_TRUE(PollUntil([&] { return !client.messages.empty(); },
+                          [&] {
+                              peer.Send(good);
+                              client.Advance();
+                          },
+                          std::chrono::seconds(20)));
+    for (int i = 0; i < 5; ++i)
+        client.Advance();
     EXPECT_EQ(client.messages, std::vector<Bytes>{Text("good")});
 }
