@@ -43,13 +43,15 @@ void TreasureUI::Start() {
         {"Image_bg/Button_Diamond", &TreasureUI::OnDiamond},
         {"Image_bg/Button_Gold", &TreasureUI::OnGold},
         {"Image_bg/Button_Close", &TreasureUI::OnClose}};
-    for (const auto& [path, handler] : buttons)
-        if (engine::GameObject* button = shop::Child(root, path))
+    for (const auto& entry : buttons) {
+        const auto handler = entry.second;  // a plain copy: clang 14 cannot capture a binding
+        if (engine::GameObject* button = shop::Child(root, entry.first))
             if (UIEventTrigger* trigger = UIEventTrigger::Get(button, true))
                 trigger->onClick = [me, handler](engine::GameObject*) {
                     if (TreasureUI* screen = ScreenOf(me))
                         (screen->*handler)();
                 };
+    }
     LoadManager::CreateInstanceAutoRelease(
         "Prefabs/UI/Shop/DiamondBar.prefab", [me](engine::GameObject* bar) {
             if (bar == nullptr)
