@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -322,6 +323,65 @@ protected:
         engine::GameObject* field = At(screen, path);
         ASSERT_TRUE(field && field->GetComponent<engine::InputField>()) << path;
         EXPECT_EQ(field->GetComponent<engine::InputField>()->GetText(), text) << path;
+    }
+
+    // --- helpers of the steps ---
+
+    // Prints the shown part of a screen's tree (a help while writing a step: WALK_DUMP=1).
+    static void Dump(engine::GameObject* root, int depth = 0) {
+        if (!root || !std::getenv("WALK_DUMP"))
+            return;
+        std::printf("%*s%s%s\n", depth * 2, "", root->Name().c_str(),
+                    root->ActiveInHierarchy() ? "" : " (hidden)");
+        engine::Transform& t = root->GetTransform();
+        for (std::size_t i = 0; i < t.ChildCount(); ++i)
+            Dump(&t.GetChild(i)->GetGameObject(), depth + 1);
+        std::fflush(stdout);
+    }
+    // The first shown object of that name under root (depth first), or null.
+    static engine::GameObject* FindShown(engine::GameObject* root, std::string_view name) {
+        if (!root || !root->ActiveInHierarchy())
+            return nullptr;
+        if (root->Name() == name)
+            return root;
+        engine::Transform& t = root->GetTransform();
+        for (std::size_t i = 0; i < t.ChildCount(); ++i)
+            if (engine::GameObject* found = FindShown(&t.GetChild(i)->GetGameObject(), name))
+                return found;
+        return nullptr;
+    }
+    // A tap on the canvas (x right, y up from its bottom-left corner, in canvas units).
+    void Tap(float x, float y) {
+        engine::EventSystem::Get().InjectClick({x, y}, engine::EventSystem::Space::Canvas);
+        Frames(1);
+    }
+    // The items-obtained popup, when a claim brings it: its picture, then a tap beside its panel.
+    void CloseObtained(const std::string& step) {
+        if (!FramesUntil([] { return Up(UIType::obtain); }))
+            return;
+        Frames(12);
+        Dump(Screen(UIType::obtain));
+        Shot(step + "-obtained");
+        Tap(40.0f, 40.0f);
+        EXPECT_TRUE(FramesUntil([] { return !Up(UIType::obtain); })) << "the obtained popup closes on a tap";
+    }
+    // Opens a screen from a main-screen button and waits until it is up.
+    void OpenFromMain(const char* button, UIType type, int settle = 15) {
+        ASSERT_TRUE(Up(UIType::main));
+        ClickAt(Screen(UIType::main), std::string("mainui/") + button);
+        ASSERT_TRUE(FramesUntil([type] { return Up(type); })) << button << " opens its screen";
+        Frames(settle);  // its opening tween and pictures
+        Dump(Screen(type));
+    }
+
+    // Runs a claim whose pack the client books from its own tables; what it booked of the
+    // currencies is kept apart from the world's.
+    void ClientBooks(const std::function<void()>& claim) {
+        UserData& user = UserData::GetInstance();
+        const std::int64_t coins = user.Coin(), diamonds = user.Diamond();
+        claim();
+        m_BookedByClient[1] += user.Coin() - coins;
+        m_BookedByClient[2] += user.Diamond() - diamonds;
     }
 
     // --- the checks after each step ---
