@@ -13,7 +13,7 @@
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
 #include "battle/PlayerController.h"
-#include "battle/SkeletonLooks.h"
+#include "ui/SkeletonLooks.h"
 #include "data/GameConfigManager.h"
 #include "data/SkinData.h"
 #include "data/WeaponData.h"

@@ -26,6 +26,7 @@
 #include "shop/GoodsUI.h"
 #include "shop/ShopWidgets.h"
 #include "ui/MainUI.h"
+#include "ui/SkeletonLooks.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
 #include "ui/UIType.h"
@@ -113,6 +114,9 @@ void WishingMethod::Start() {
             role->GetTransform().SetLocalScale({1.2f, 1.2f, 0.0f});
             role->GetTransform().SetAsFirstSibling();
             screen->m_Skeleton = role->GetComponentInChildren<engine::SkeletonAnimation>(true);
+            // The figure holds the axe-thrower's weapon in its "bomb" slot (UI figures only).
+            if (auto* graphic = dynamic_cast<engine::SkeletonGraphic*>(screen->m_Skeleton.Get()))
+                SetBomb(*graphic, "bomb");
         });
     // 3. The panels, buttons and labels.
     if (bg != nullptr) {

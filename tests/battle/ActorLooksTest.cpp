@@ -18,7 +18,7 @@
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
 #include "battle/PlayerController.h"
-#include "battle/SkeletonLooks.h"
+#include "ui/SkeletonLooks.h"
 #include "data/UserData.h"
 #include "foundation/GlobalManager.h"
 #include "ui/UIManager.h"

@@ -2,7 +2,15 @@
 // landing 47 frames later, the deity and the reward panel at the next frame number divisible by
 // 90, the prompt and what is booked (coins, diamonds, pieces turned into currency, an id of no
 // kind into the bag); a reply that comes after the landing; failed wishes that give the axe back.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/anim/SkeletonData.h"
+#include "engine/assets/Template.h"
+
 #include "../bag/BagFixture.h"
+#include "shop/GoodsUI.h"
 #include "shop/WishingMethod.h"
 
 namespace {
@@ -236,6 +244,37 @@ TEST_F(WishingTest, ClosingTurnsTheMainScreensDotOffOnlyWithoutAxes) {
         EXPECT_EQ(ui().GetUnderUI(UIType::wishing), nullptr);
         EXPECT_EQ(Shown(&main->GetGameObject(), "mainui/main_button_lottery/Image"), c.dot);
     }
+}
+
+// The character in the player's skin carries the weapon look "bomb" in its "bomb" slot: a UI figure
+// is rebuilt with it, and every later rebuild keeps it.
+TEST_F(WishingTest, TheCharacterHoldsTheBombLook) {
+    StartServer();
+    std::string error;
+    auto figure = engine::ParseTemplateText(
+        R"({"name": "figure", "rect": {}, "components": [{"type": "SkeletonGraphic"}]})", &error);
+    ASSERT_TRUE(figure) << error;
+    m_Loader.Templates[GoodsUI::SkinFigurePath(std::to_string(UserData::GetInstance().SkinId()))] = *figure;
+    WishingMethod* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(PumpUntil([w] { return w->m_Skeleton.Get() != nullptr; })) << "the character arrived";
+    auto* graphic = dynamic_cast<engine::SkeletonGraphic*>(w->m_Skeleton.Get());
+    ASSERT_NE(graphic, nullptr);
+
+    std::ifstream in(std::string(CLIENT_ASSETS_DIR) + "/Skeletons/character.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    graphic->SetSkeletonData(engine::ParseSkeletonData(text.str(), &error));
+    ASSERT_TRUE(graphic->IsValid()) << error;
+    graphic->SetInitialSkinName("xiaolan");
+    const auto bombLoads = [this] {
+        return std::count(m_Loader.AssetRequests.begin(), m_Loader.AssetRequests.end(),
+                          std::string("Materials/game/default/weapon/bomb.mat"));
+    };
+    m_Loader.AssetRequests.clear();
+    graphic->Initialize(true);
+    EXPECT_EQ(bombLoads(), 1) << "the weapon look is asked for on the rebuild";
+    EXPECT_EQ(graphic->GetSkeleton()->FindSlot("bomb")->attachmentOverride, std::optional<std::string>(""));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Weapon looks on skeletons: the "bomb" slot of an actor's figure shows a region attachment built at
-// run time from a weapon material, wherever its animations key that slot.
+// run time from a weapon material, wherever its animations key that slot. Shared by the battle's
+// actors and the lobby's figures (the wishing well's character), so it sits in the screens' layer.
 //
 // SetAttachmentTexture(renderer, slotname, currentattach, nextattach, matpath, scale):
 // 1. the slot named slotname (std::invalid_argument "slotName cannot be find." when the figure has

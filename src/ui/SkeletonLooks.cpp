@@ -1,4 +1,4 @@
-#include "battle/SkeletonLooks.h"
+#include "ui/SkeletonLooks.h"
 
 #include <memory>
 #include <stdexcept>
