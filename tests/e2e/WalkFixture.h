@@ -64,10 +64,12 @@
 #include "battle/BattleServices.h"
 #include "bundler/Package.h"
 #include "data/DataServices.h"
+#include "data/FileUtilsLookups.h"
 #include "data/StorageData.h"
 #include "data/UserData.h"
 #include "foundation/AssetsPath.h"
 #include "foundation/Drive.h"
+#include "foundation/FileUtils.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
 #include "foundation/PlatformUtils.h"
@@ -134,6 +136,7 @@ protected:
         InstallSocialServices();
         RegisterChatScreens();
         InstallShopServices();
+        InstallFileUtilsLookups();  // item pictures by the tables, as the launcher does
         m_LogHook = engine::Log::AddMessageHook([this](engine::LogLevel level, std::string_view line) {
             std::lock_guard lock(m_LogMutex);
             m_Log.emplace_back(level, std::string(line));
@@ -178,6 +181,7 @@ protected:
         AssetsPath::Instance().SetResUrl("http://127.0.0.1:8890/Asset");
         GlobalManager::SetGameStatus(GameStatus::None);
         NoticeController::Clock = nullptr;
+        FileUtils::SetRowNames({});
         engine::Log::RemoveMessageHook(m_LogHook);
     }
 
