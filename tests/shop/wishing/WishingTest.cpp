@@ -8,6 +8,7 @@
 
 #include "engine/anim/SkeletonData.h"
 #include "engine/assets/Template.h"
+#include "engine/ui/RectTransform.h"
 
 #include "../bag/BagFixture.h"
 #include "shop/GoodsUI.h"
@@ -275,6 +276,37 @@ TEST_F(WishingTest, TheCharacterHoldsTheBombLook) {
     graphic->Initialize(true);
     EXPECT_EQ(bombLoads(), 1) << "the weapon look is asked for on the rebuild";
     EXPECT_EQ(graphic->GetSkeleton()->FindSlot("bomb")->attachmentOverride, std::optional<std::string>(""));
+}
+
+TEST_F(WishingTest, TheRewardsCountStandsClearOfItsPicture) {
+    StartServer();
+    WishingMethod* w = Open();
+    ASSERT_NE(w, nullptr);
+    // The span of a widget's rectangle on the screen's vertical axis.
+    const auto span = [](engine::GameObject* o) {
+        const auto corners = engine::GetRectTransform(*o)->GetScreenCorners();
+        float low = corners[0].y, high = corners[0].y;
+        for (const auto& c : corners) {
+            low = std::min(low, c.y);
+            high = std::max(high, c.y);
+        }
+        return std::pair{low, high};
+    };
+    // Coins and diamonds show their picture larger than other items.
+    for (std::int32_t id : {1, 2, 806}) {
+        SCOPED_TRACE(id);
+        w->proId = id;
+        w->onShowGifts(id, 20);
+        Tick(40);  // the panel's growing tween
+        const auto picture = span(At(w->gift.Get(), "Image"));
+        const auto count = span(At(w->gift.Get(), "Text"));
+        EXPECT_TRUE(count.second <= picture.first || picture.second <= count.first)
+            << "count " << count.first << ".." << count.second << ", picture " << picture.first << ".."
+            << picture.second;
+        const auto panel = span(w->gift.Get());
+        EXPECT_GE(std::min(count.first, picture.first), panel.first) << "within the panel";
+        EXPECT_LE(std::max(count.second, picture.second), panel.second) << "within the panel";
+    }
 }
 
 }  // namespace
