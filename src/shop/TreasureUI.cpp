@@ -333,6 +333,7 @@ void TreasureUI::Mark(engine::GameObject& slot) {
         marker->GetTransform().SetParent(&under->GetTransform(), false);
         marker->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
         marker->GetTransform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+        shop::LoadPicture(shop::Find<engine::Image>(marker->GetTransform(), "Mark"), kMarkPicture, false);
     });
 }
 

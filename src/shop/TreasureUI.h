@@ -39,6 +39,8 @@ public:
     static constexpr std::int64_t kFreeCooldown = 3600;
     static constexpr int kSlots = 16;
     static constexpr const char* kMarker = "Prefabs/UI/Treasure/ItemFrame.prefab";
+    // The tick on a marked prize.
+    static constexpr const char* kMarkPicture = "Textures/ui/activity/week_already.png";
 
     TreasureUI() : HotFixBehaviour("TreasureUI") {}
 

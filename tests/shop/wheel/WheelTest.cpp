@@ -3,6 +3,10 @@
 // stop it after a bounded number of laps and show the prizes; prizes are booked once when their
 // popup closes (surplus pieces turned into currency once); the close button always works; the
 // free turn, its cool-down and the shortage popup.
+#include <algorithm>
+
+#include "engine/ui/Image.h"
+
 #include "../bag/BagFixture.h"
 #include "shop/TreasureUI.h"
 
@@ -119,6 +123,30 @@ TEST_F(WheelTest, PrizesThatMatchNoSlotOrAShortReplyStillStopTheWheelAndShowTheP
             Click(At(&convert->GetGameObject(), "convert/bt_confirm"));
             Tick();
         }
+    }
+}
+
+TEST_F(WheelTest, EachMarkedPrizeCarriesTheTick) {
+    StartServer([](nlohmann::json& w) {
+        Rich(w);
+        Turns(w, "3", {{{2, 5}, {731, 1}, {1, 1000}}});
+    });
+    TreasureUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Turn(*w, "Image_bg/Button_Diamond"));
+    ASSERT_GT(ToStop(*w), 0);
+    Tick();
+    ASSERT_EQ(w->MarkedSlots(), (std::vector<int>{2, 7, 12}));
+    EXPECT_EQ(std::count(m_Loader.AssetRequests.begin(), m_Loader.AssetRequests.end(),
+                         std::string(TreasureUI::kMarkPicture)),
+              3)
+        << "one tick per marked slot";
+    for (int slot : w->MarkedSlots()) {
+        engine::Transform* tick = w->Slot(slot)->GetTransform().Find("ItemFrame(Clone)/Mark");
+        ASSERT_NE(tick, nullptr);
+        const engine::Color tint = tick->GetGameObject().GetComponent<engine::Image>()->Color();
+        EXPECT_EQ(tint.g, 1.0f) << "the tick's own colours, untinted";
+        EXPECT_EQ(tint.b, 1.0f);
     }
 }
 
