@@ -177,6 +177,7 @@ void SeasonRewardMethod::ShowDanStar() {
         engine::GameObject* star = engine::Object::Instantiate(*stars, &content->GetTransform());
         star->SetActive(true);
         star->GetTransform().SetLocalScale({1.0f, 1.0f, 1.0f});
+        activity::SetPicture(star->GetComponent<engine::Image>(), kStarPicture);
     }
     if (m_danStar > 9 && lab_starNum) {
         lab_starNum->SetText(fmt::format("{0}", m_danStar));

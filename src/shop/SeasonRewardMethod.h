@@ -51,6 +51,8 @@ public:
     engine::Ref<engine::GameObject> rewardbg;
     // The star copied once per star (set by the template).
     engine::Ref<engine::GameObject> stars;
+    // The picture of each star of the tier.
+    static constexpr const char* kStarPicture = "Textures/ui/period_of/duan_xx.png";
     bool isReceiveReward = false;
 
     // Shows one pass (see the header comment); isTwice: this pass is the last.

@@ -1,6 +1,10 @@
 // The season reward screen: a missing reply and an error reply leave a screen that can be closed
 // and a reward that still waits; a full reward shows the ranking pass, then the tier pass, books
 // each by its item id and closes through the screen manager.
+#include <algorithm>
+
+#include "engine/ui/Image.h"
+
 #include "ActivityFixture.h"
 #include "shop/SeasonRewardMethod.h"
 #include "ui/UIType.h"
@@ -121,6 +125,25 @@ TEST_F(SeasonRewardTest, ATierRewardAloneIsOnePassAndOneTapCloses) {
     EXPECT_EQ(UserData::GetInstance().Diamond(), diamonds + 30);
     Click(screen->bt_reward.Get());
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(SeasonRewardTest, EachStarOfTheTierIsDrawnWithTheStarPicture) {
+    StartServer([](nlohmann::json& w) { Season(w, 4, 3, nlohmann::json::array()); });
+    UserData::GetInstance().SetRankBouns(true);
+    SeasonRewardMethod* screen = Open();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(WaitReply("recvrankbonus", 1, [] { return !UserData::GetInstance().RankBouns(); }));
+    engine::GameObject* content = At(screen, "danName/sv_start/Viewport/Content");
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(screen->StarCount(), 3u);
+    EXPECT_EQ(std::count(m_Loader.AssetRequests.begin(), m_Loader.AssetRequests.end(),
+                         std::string(SeasonRewardMethod::kStarPicture)),
+              3);
+    for (std::size_t i = 0; i < content->GetTransform().ChildCount(); ++i) {
+        const engine::Color tint =
+            content->GetTransform().GetChild(i)->GetGameObject().GetComponent<engine::Image>()->Color();
+        EXPECT_EQ(tint.b, 1.0f) << "the picture's own colours, untinted";
+    }
 }
 
 }  // namespace
