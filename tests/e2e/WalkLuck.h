@@ -1,5 +1,5 @@
-// The luck screens: the wishing well (an iron and a silver axe thrown, each reward shown and
-// booked) and the treasure wheel (the free turn, then the diamond turn of many prizes when the
+// The luck screens: the wishing well (an iron, a silver and a golden axe thrown, each reward shown
+// and booked) and the treasure wheel (the free turn, then the diamond turn of many prizes when the
 // player can pay for it).
 #pragma once
 
@@ -44,6 +44,7 @@ protected:
              730},
             {"silver", "wishing_bg/wishingui/axe_silvey/bt_silvery",
              "wishing_bg/wishingui/axe_silvey/lab_num", 731},
+            {"golden", "wishing_bg/wishingui/axe_gold/bt_gold", "wishing_bg/wishingui/axe_gold/lab_num", 732},
         };
         UserData& user = UserData::GetInstance();
         for (const Wish& wish : wishes) {
@@ -60,6 +61,9 @@ protected:
             ASSERT_TRUE(FramesUntil([screen] { return Shown(screen, "wishing_bg/bt_confirm"); }))
                 << "the wish's reward";
             EXPECT_TRUE(Shown(screen, "wishing_bg/gifts"));
+            // Pieces of something owned became currency at once, from the client's own tables.
+            if (const Booking& booked = well->LastBooking(); booked.exchanged && booked.currency != 0)
+                m_BookedByClient[booked.currency] += booked.credited;
             Frames(35);  // the panel's growing tween
             Shot(std::string("wishing-") + wish.name + "-result");
             ClickAt(screen, "wishing_bg/bt_confirm");
