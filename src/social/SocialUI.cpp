@@ -148,7 +148,8 @@ void SocialListView::Start() {
         weak->SetFansNum();
         weak->SetRivalNum();
         RequestManager::GetFollow(false, [weak] {
-            if (weak)
+            // A tab the player chose before the answer stays; the follows tab shows them when chosen.
+            if (weak && weak->StatusList == "follow")
                 weak->LoadFollow();
         });
     });

@@ -104,7 +104,7 @@ inline constexpr const char* kNickname = "行者";
 inline std::string WalkWorld(const fs::path& folder) {
     std::ifstream in(testserver::World::DefaultFile());
     nlohmann::json world = nlohmann::json::parse(in);
-    for (const char* section : {"accounts", "social", "store"})
+    for (const char* section : {"accounts", "social", "store", "chat"})
         world[section]["enabled"] = true;
     const fs::path file = folder / "world.json";
     testsupport::WriteFile(file, world.dump());
@@ -368,6 +368,13 @@ protected:
         Shot(step + "-obtained");
         Tap(40.0f, 40.0f);
         EXPECT_TRUE(FramesUntil([] { return !Up(UIType::obtain); })) << "the obtained popup closes on a tap";
+    }
+    // Frames until a toast has gone, so a step's picture shows the screen under it.
+    void WaitForToastToGo() {
+        EXPECT_TRUE(FramesUntil([] {
+            engine::GameObject* toast = UIManager::GetInstance().VerifyCommonUI(UIType::toast);
+            return !toast || !toast->ActiveInHierarchy();
+        })) << "the toast went";
     }
     // Opens a screen from a main-screen button and waits until it is up.
     void OpenFromMain(const char* button, UIType type, int settle = 15) {

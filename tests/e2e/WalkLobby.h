@@ -249,6 +249,17 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return rows() > 0; })) << "the follow list";
         Frames(10);
         Step("social-follows");
+        // The name search filters the list held (no request): rabbit alone.
+        Type(social, "Panel/Search/InputField", "rabbit");
+        ClickAt(social, "Panel/Search/bt_search");
+        ASSERT_TRUE(FramesUntil([&] { return rows() == 1; })) << "the follows named rabbit";
+        EXPECT_EQ(
+            TextAt(
+                &At(social, "Panel/ListView/Viewport/Content")->GetTransform().GetChild(0)->GetGameObject(),
+                "Text_Name"),
+            "rabbit");
+        Frames(5);
+        Step("social-search-name");
         for (const auto& [tab, message] :
              {std::pair{"Toggle_Fans", "getfollower"}, std::pair{"Toggle_Rival", "getrival"}}) {
             const std::size_t asked = m_Lobby.CountLobby(message);
@@ -261,7 +272,31 @@ protected:
         ASSERT_TRUE(FramesUntil([&] { return Shown(social, "Panel/FindFriendsUI/searchUI/bt_find"); }))
             << "the find tab";
         Frames(5);
+        // The find takes a player's id (its field says so): a name is refused with a toast and
+        // nothing is asked; the id finds the player.
+        const char* field = "Panel/FindFriendsUI/searchUI/search/InputField";
+        const std::size_t searches = m_Lobby.CountLobby("searchuser");
+        Type(social, field, "fox");
+        ClickAt(social, "Panel/FindFriendsUI/searchUI/bt_find");
+        Frames(5);
+        EXPECT_EQ(m_Lobby.CountLobby("searchuser"), searches) << "a name is no id";
+        engine::GameObject* toast = UIManager::GetInstance().VerifyCommonUI(UIType::toast);
+        ASSERT_TRUE(toast && toast->ActiveInHierarchy()) << "the toast";
+        EXPECT_EQ(toast->GetComponentInChildren<engine::Text>(true)->GetText(), "请输入ID号查找!");
+        Shot("social-find-by-name");
+        ClickAt(social, "Panel/FindFriendsUI/searchUI/search/bt_delete");
+        Frames(2);
+        Type(social, field, "20002");
+        ClickAt(social, "Panel/FindFriendsUI/searchUI/bt_find");
+        ASSERT_TRUE(FramesUntil([&] { return m_Lobby.CountLobby("searchuser") > searches; })) << "the search";
+        const char* results = "Panel/FindFriendsUI/searchUI/searchResult/Scroll View/Viewport/Content";
+        ASSERT_TRUE(FramesUntil([&] {
+            engine::GameObject* content = At(social, results);
+            return content && content->GetTransform().ChildCount() == 1 &&
+                   TextAt(&content->GetTransform().GetChild(0)->GetGameObject(), "lab_user") == "fox";
+        })) << "fox found";
         Frames(10);
+        WaitForToastToGo();
         Step("social-find");
         ClickAt(social, "Button_Close");
         ASSERT_TRUE(FramesUntil([] { return !Up(UIType::social); }));

@@ -1,6 +1,9 @@
 // The loopback server's own rules that the client relies on.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,56 @@ TEST(TestServerWorld, AWorldFileGivesThePlayerAndErrorsOnDemand) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->Errno(), 30);
     std::filesystem::remove(path);
+}
+
+// A chat guest's follow is its own; following the world's player makes the guest its fan, so the two
+// follow each other.
+TEST(TestServerWorld, AGuestsFollowOfTheWorldsPlayerMakesItAFanNotAFollowOfThePlayer) {
+    std::ifstream in(testserver::World::DefaultFile());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string on = R"("enabled": false,
+    "players")";
+    ASSERT_NE(text.find(on), std::string::npos) << "the social section's switch";
+    text.replace(text.find(on), on.size(), R"("enabled": true,
+    "players")");
+    const auto path = std::filesystem::temp_directory_path() / "testserver-guest-follow.json";
+    std::ofstream(path) << text;
+    testserver::World world;
+    std::string why;
+    ASSERT_TRUE(world.Load(path.string(), &why)) << why;
+    std::filesystem::remove(path);
+    std::vector<testserver::Push> pushes;
+    const auto counts = [&] {
+        world.SetCaller(0);
+        auto info = std::dynamic_pointer_cast<SprotoType::getsocialinfo::response>(
+            world.Reply("getsocialinfo", nullptr, pushes));
+        return std::pair{info ? info->follownum() : -1, info ? info->followernum() : -1};
+    };
+    ASSERT_EQ(counts(), (std::pair<std::int64_t, std::int64_t>{6, 45}));
+
+    auto follow = std::make_shared<SprotoType::follow::request>();
+    follow->SetUid(world.Uid());
+    follow->SetFlag(true);
+    world.SetCaller(20001);  // "rabbit"
+    auto answer = world.Reply("follow", follow.get(), pushes);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Errno(), 0);
+    EXPECT_EQ(counts(), (std::pair<std::int64_t, std::int64_t>{6, 46})) << "one fan more, no follow more";
+
+    auto mutual = std::make_shared<SprotoType::getfollow::request>();
+    mutual->SetIsmutual(true);
+    auto both = std::dynamic_pointer_cast<SprotoType::getfollow::response>(
+        world.Reply("getfollow", mutual.get(), pushes));
+    ASSERT_TRUE(both && both->follow());
+    std::vector<std::int64_t> uids;
+    for (const auto& f : *both->follow())
+        uids.push_back(f->id());
+    EXPECT_NE(std::find(uids.begin(), uids.end(), 20001), uids.end()) << "rabbit follows back";
+
+    follow->SetFlag(false);
+    world.SetCaller(20001);
+    world.Reply("follow", follow.get(), pushes);
+    EXPECT_EQ(counts(), (std::pair<std::int64_t, std::int64_t>{6, 45})) << "an unfollow takes the fan away";
 }
 
 TEST(TestServerWorld, AnEntryOfTheWrongShapeIsLoggedAndAnsweredAsUnscripted) {

@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Capture.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
 
 #include "SocialScreenFixture.h"
 #include "data/GameConfigManager.h"
@@ -84,6 +86,40 @@ TEST_F(ProfileScreenTest, TheOwnUidFromARankListGivesTheEditableProfile) {
     EXPECT_EQ(Home("signature_content/Text"), "\u3000\u3000这家伙很懒，什么都没有留下～");
     // Likers row: the own profile's one liker.
     EXPECT_EQ(At(Screen(), std::string(kHome) + "focus_man")->GetTransform().ChildCount(), 1u);
+}
+
+TEST_F(ProfileScreenTest, TheOwnCountsAreThoseOfTheOwnLists) {
+    // The world's player holds no counts of its own: its follows, fans and likers are its lists.
+    OpenProfile(user().Uid(), std::nullopt);
+    EXPECT_EQ(Home("focus_fans_like/lab_focus"), "6");
+    EXPECT_EQ(Home("focus_fans_like/lab_ fans"), "45");
+    EXPECT_EQ(Home("focus_fans_like/lab_like"), "1");
+}
+
+TEST_F(ProfileScreenTest, TheSexDropDownOffersBothAndTheChoiceIsSentOnClosing) {
+    OpenProfile(user().Uid(), std::nullopt);
+    const std::string dropdown = std::string(kHome) + "sex/Dropdown";
+    auto* control = At(Screen(), dropdown)->GetComponent<engine::Dropdown>();
+    ASSERT_TRUE(control);
+    engine::PointerEventData press;
+    press.button = engine::PointerButton::Left;
+    control->OnPointerClick(press);
+    Frame();
+    ASSERT_TRUE(ShownAt(Screen(), dropdown + "/Template")) << "the choices open";
+    ASSERT_TRUE(ShownAt(Screen(), dropdown + "/Template/Item 0: 男"));
+    ASSERT_TRUE(ShownAt(Screen(), dropdown + "/Template/Item 1: 女"));
+    At(Screen(), dropdown + "/Template/Item 1: 女")->GetComponent<engine::Toggle>()->SetIsOn(true);
+    Frame();
+    EXPECT_FALSE(ShownAt(Screen(), dropdown + "/Template")) << "a choice closes the list";
+    EXPECT_EQ(Home("sex/Dropdown/Label"), "女");
+    const std::size_t before = server->CountLobby("setavatar");
+    Click(Screen(), "UserInfo/bt_close");
+    ASSERT_TRUE(AnsweredAfter("setavatar", before));
+    auto sent =
+        std::dynamic_pointer_cast<const SprotoType::setavatar::request>(server->LastRequest("setavatar"));
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->sex());
+    EXPECT_FALSE(user().Sex());
 }
 
 TEST_F(ProfileScreenTest, ClosingAnUntouchedOwnProfileSendsNothing) {

@@ -159,6 +159,25 @@ TEST_F(SocialScreenTest, SwitchingTabsBeforeTheAnswerAsksForTheFirstPageOnce) {
     EXPECT_EQ(TextAt(&Row(0)->GetGameObject(), "Text_Name"), "玩家1");
 }
 
+TEST_F(SocialScreenTest, ATabChosenBeforeTheFollowsArriveStaysShown) {
+    // The opening's follow list comes late; the player has gone to the fans tab meanwhile.
+    server->SetFault("getfollow", {testserver::Fault::Hold});
+    const std::size_t follows = server->CountLobby("getfollow");
+    UIManager::GetInstance().ShowSocialUI();
+    ASSERT_TRUE(PumpUntil([&] { return server->CountLobby("getfollow") > follows; }));
+    const std::size_t fans = server->CountLobby("getfollower");
+    Tab("Toggle_Fans")->SetIsOn(true);
+    ASSERT_TRUE(AnsweredAfter("getfollower", fans, [&] { return Rows() == 20u; }));
+    ASSERT_EQ(server->ReleaseHeld("getfollow"), 1u);
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_EQ(user().UserFollow()->size(), 6u) << "the late answer is kept";
+    EXPECT_EQ(Rows(), 20u) << "the fans stay";
+    EXPECT_EQ(TextAt(&Row(0)->GetGameObject(), "Text_Name"), "玩家1");
+    EXPECT_EQ(TextAt(Panel(), "Image/lab_title/Text (2)"), "关注/粉丝");
+    server->ClearFaults();
+}
+
 TEST_F(SocialScreenTest, OnlineFirstAndTheNameFilter) {
     OpenSocial();
     auto* view = Open(UIType::social)->GetComponentInChildren<SocialListView>();

@@ -64,6 +64,26 @@ bool Online(const json& doc, std::int64_t uid) {
     return std::find(online.begin(), online.end(), uid) != online.end();
 }
 
+// Adds (once) or removes uid in a uid list: an array, or {"first": uid, "count": n}, which becomes
+// the array of its uids.
+void SetMember(json& list, std::int64_t uid, bool member) {
+    if (list.is_object()) {
+        const std::int64_t first = Int(list, "first");
+        const std::int64_t count = std::clamp<std::int64_t>(Int(list, "count"), 0, 10000);
+        json uids = json::array();
+        for (std::int64_t i = 0; i < count; ++i)
+            uids.push_back(first + i);
+        list = std::move(uids);
+    }
+    if (!list.is_array())
+        list = json::array();
+    const auto it = std::find(list.begin(), list.end(), uid);
+    if (member && it == list.end())
+        list.push_back(uid);
+    else if (!member && it != list.end())
+        list.erase(it);
+}
+
 }  // namespace
 
 std::int64_t ChatAccountUid(const json& doc, const std::string& account) {
@@ -154,8 +174,23 @@ std::shared_ptr<SprotoTypeBase> ChatReply(json& doc, std::string_view name, cons
         r->SetErrno(0);
         return r;
     }
-    if (name == "getfollow" && Int(Section(doc), "$caller") == Int(me, "uid") &&
-        Player(doc, Int(me, "uid"))) {
+    const bool guest = Int(Section(doc), "$caller") == Int(me, "uid") && Player(doc, Int(me, "uid"));
+    if (name == "follow" && guest) {
+        // A guest's follow is its own (not the world player's); one of the world's player makes the
+        // guest a fan of it.
+        const auto* q = dynamic_cast<const st::follow::request*>(request);
+        auto r = std::make_shared<st::follow::response>();
+        r->SetErrno(0);
+        if (q == nullptr)
+            return r;
+        const json& world = Section(doc)["$records"][std::to_string(Int(me, "uid"))];
+        json& follows = doc["follows"];
+        SetMember(follows, q->uid(), q->flag());
+        if (q->uid() == Int(world, "uid") && doc.contains("social") && doc["social"].is_object())
+            SetMember(doc["social"]["fans"], Int(me, "uid"), q->flag());
+        return r;
+    }
+    if (name == "getfollow" && guest) {
         // A guest's follows may name the world's player, who is not one of "players".
         auto r = std::make_shared<st::getfollow::response>();
         r->SetErrno(0);

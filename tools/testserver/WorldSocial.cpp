@@ -260,11 +260,17 @@ std::shared_ptr<SprotoTypeBase> SocialReply(json& doc, std::string_view name, co
         auto r = std::make_shared<st::getavatar::response>();
         r->SetErrno(0);
         if (auto p = world.Player(uid)) {
+            // The logged-in player's counts are those of its own lists (its record holds none).
+            const std::vector<std::int64_t> likedBy =
+                Uids(social.value("likers", json::object()), std::to_string(uid).c_str());
+            const bool own = uid == me;
             r->SetSignature(Text(*p, "signature"));
-            r->SetFollownum(Int(*p, "follownum"));
-            r->SetFollowernum(Int(*p, "fans"));
+            r->SetFollownum(
+                Int(*p, "follownum", own ? static_cast<std::int64_t>(world.List("follows").size()) : 0));
+            r->SetFollowernum(
+                Int(*p, "fans", own ? static_cast<std::int64_t>(world.List("fans").size()) : 0));
             r->SetIsfollow(Holds(world.List("follows"), uid));
-            r->SetLikenum(Int(*p, "likes"));
+            r->SetLikenum(Int(*p, "likes", own ? static_cast<std::int64_t>(likedBy.size()) : 0));
             r->SetTodaylike(social.value("todaylike", json::object()).value(std::to_string(uid), 0));
             r->SetRank(Int(*p, "rank"));
             r->SetRankstar(Int(*p, "rankstar"));
