@@ -1,5 +1,9 @@
 #include "foundation/FileUtils.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include <fmt/format.h>
 
 #include "engine/core/Application.h"
@@ -106,4 +110,47 @@ std::optional<std::string> FileUtils::GetRankImage(std::int32_t rank) {
 
 std::string FileUtils::ConsistResourcePath(const std::string& filepath) {
     return engine::Application::DataPath() + "/Resources/" + filepath;
+}
+
+bool FileUtils::DeleteDirectory(const std::string& path, bool dself,
+                                const std::function<void(float)>& action) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(path, ec)))
+        return false;
+    std::vector<fs::path> entries;
+    std::error_code listed;
+    for (const auto& entry : fs::directory_iterator(path, listed))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    std::vector<fs::path> files, folders;
+    for (const auto& entry : entries)
+        (fs::is_directory(fs::symlink_status(entry, ec)) ? folders : files).push_back(entry);
+    bool deleted = !listed;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        deleted = fs::remove(files[i], ec) && deleted;
+        if (action)
+            action(static_cast<float>(i) / static_cast<float>(files.size()));
+    }
+    for (const auto& folder : folders)
+        deleted = DeleteDirectory(folder.string(), true, action) && deleted;
+    if (dself)
+        deleted = fs::remove(path, ec) && deleted;
+    return deleted;
+}
+
+bool FileUtils::IsDicExist(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    return std::filesystem::is_directory(path, ec);
+}
+
+std::int32_t FileUtils::IsFileExist(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path + ".asset", ec))
+        return 0;
+    std::int32_t n = 1;
+    while (std::filesystem::exists(fmt::format("{}_{}.asset", path, n), ec))
+        ++n;
+    return n;
 }

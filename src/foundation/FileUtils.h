@@ -1,5 +1,5 @@
-// FileUtils: resource paths of the client's pictures (for the asset loader) and the data-folder
-// path of a resource file.
+// FileUtils: resource paths of the client's pictures (for the asset loader), the data-folder path
+// of a resource file, and three folder and file helpers (full file-system paths).
 //
 // The icon paths of skins, weapons and fragments need their table rows. Those live in the game
 // data layer, which installs the three name lookups below at start-up (data/FileUtilsLookups.h);
@@ -43,4 +43,18 @@ public:
     static std::optional<std::string> GetRankImage(std::int32_t rank);
     // The application's data folder + "/Resources/" + filepath.
     static std::string ConsistResourcePath(const std::string& filepath);
+
+    // Deletes every file below path and every subfolder, and path itself when dself. Folder by
+    // folder (name order): its files first, action(i / n) after deleting the i-th (from 0) of its n
+    // files, then each subfolder the same way. A link is deleted as a file: nothing outside path
+    // is touched. False when path is not a folder (nothing is reported) or something could not be
+    // deleted (the rest is still deleted).
+    static bool DeleteDirectory(const std::string& path, bool dself,
+                                const std::function<void(float)>& action = nullptr);
+    // Makes the folder (with its parents) when it is missing. True when the folder is there after
+    // the call.
+    static bool IsDicExist(const std::string& path);
+    // 0 when path + ".asset" does not exist; otherwise the smallest n >= 1 for which
+    // path + "_" + n + ".asset" does not exist (the first free numbered name).
+    static std::int32_t IsFileExist(const std::string& path);
 };

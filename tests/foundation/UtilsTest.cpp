@@ -1,5 +1,6 @@
 // The shared helpers and debug aids: time stamp, icon paths, the wide-screen scale, the log mirror,
-// the timer component of test scenes, and the screenshots through the renderer's capture.
+// the timer component of test scenes, and the screenshots through the renderer's capture (the
+// share picture, the screenshot component and the screenshot routine).
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -276,6 +277,31 @@ TEST_F(CaptureAidsTest, ScreenShotCapturesTheScreenOnceWhenItStarts) {
     const auto picture = engine::LoadPng((m_Content.Path() / "test.png").string(), &error);
     ASSERT_TRUE(picture) << error;
     ExpectScene(*picture, 200, 100);
+}
+
+struct RoutineHost : engine::Component {};
+
+TEST_F(CaptureAidsTest, ScreenshotEnumeratorCapturesAtOnceAndEndsASecondLater) {
+    BuildScene();
+    engine::LogCapture log;
+    auto* host = engine::GameObject::Create("Shots")->AddComponent<RoutineHost>();
+    const engine::RoutineId routine = host->StartRoutine(Utils::ScreenshotEnumerator());
+    const auto file = m_Data.Path() / "screenshot.png";
+    EXPECT_TRUE(log.Contains(file.string()));
+    std::string error;
+    const auto picture = engine::LoadPng(file.string(), &error);
+    ASSERT_TRUE(picture) << error;
+    ExpectScene(*picture, 200, 100);
+    Frames(29);  // 29 / 30 s
+    EXPECT_TRUE(host->IsRoutineRunning(routine)) << "still waiting out its second";
+    Frames(2);
+    EXPECT_FALSE(host->IsRoutineRunning(routine));
+
+    // A persistent folder that is not there: the failed save is logged and the wait still runs.
+    engine::Application::SetPersistentDataPath((m_Data.Path() / "missing").string());
+    const engine::RoutineId second = host->StartRoutine(Utils::ScreenshotEnumerator());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "screenshot failed"));
+    EXPECT_TRUE(host->IsRoutineRunning(second));
 }
 
 }  // namespace
