@@ -25,6 +25,7 @@
 #include "social/EmailUIMethod.h"
 #include "social/MessagesManager.h"
 #include "social/MiniChatUI.h"
+#include "social/MsgRow.h"
 #include "ui/UIEventTrigger.h"
 #include "ui/UIManager.h"
 
@@ -369,6 +370,7 @@ void RegisterChatScreens() {
         .Field("bar", &ChatUI::bar)
         .Method("OpenOnPartner", &ChatUI::OpenOnPartner);
     registry.Register<ChatRow>("ChatRow");
+    registry.Register<MsgRow>("MsgRow");
     registry.Register<MessagesManager>("MessagesManager");
     registry.Register<MiniChatUI>("MiniChatUI")
         .Field("item_template_", &MiniChatUI::item_template_)

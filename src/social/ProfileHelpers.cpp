@@ -162,7 +162,7 @@ void LoadSpriteInto(engine::Image* image, const std::string& path, std::function
             if (!target)
                 return;
             if (sprite)
-                target->SetOverrideSprite(std::move(sprite));
+                target->SetOverrideSprite(sprite);
             if (done && (sprite || always))
                 done(*target);
         });
