@@ -1,6 +1,7 @@
 // The shared helpers and debug aids: time stamp, icon paths, the wide-screen scale, the log mirror,
 // the timer component of test scenes, and the screenshots through the renderer's capture (the
 // share picture, the screenshot component and the screenshot routine).
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Capture.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "platform/stats/Statistics.h"
 
 #include "AssetLoaderFixture.h"
@@ -117,6 +121,7 @@ protected:
     void TearDown() override {
         engine::Screen::ResetForTests();
         GlobalData::OutLog = false;
+        GlobalData::OutLogScreen = false;
         AssetLoaderFixture::TearDown();
     }
 };
@@ -166,6 +171,79 @@ TEST_F(DebugAidsTest, TheLogMirrorWritesEveryLineRedactedAndKeepsTheLastForTheSc
     ASSERT_EQ(lines.size(), OutLog::kScreenLines);
     EXPECT_EQ(lines.back(), "line 29");
     EXPECT_EQ(lines.front(), "line 4");
+}
+
+// The texts of the screen list's lines, top to bottom, and whether each is a button.
+std::vector<std::pair<std::string, bool>> ScreenLines(engine::GameObject& screen) {
+    std::vector<std::pair<std::string, bool>> lines;
+    engine::Transform* list = screen.GetTransform().Find("Lines");
+    if (!list)
+        return lines;
+    for (std::size_t i = 0; i < list->ChildCount(); ++i) {
+        engine::GameObject& line = list->GetChild(i)->GetGameObject();
+        const bool button = line.GetComponent<engine::Button>() != nullptr;
+        engine::GameObject& label = button ? line.GetTransform().Find("Text")->GetGameObject() : line;
+        lines.emplace_back(label.GetComponent<engine::Text>()->GetText(), button);
+    }
+    return lines;
+}
+
+TEST_F(DebugAidsTest, TheScreenListShowsTheKeptLinesAsLabelsOrButtonsAndAStackTraceOnPress) {
+    auto* mirror = engine::GameObject::Create("Drive")->AddComponent<OutLog>();
+    Frames(1);
+    EXPECT_EQ(mirror->ScreenList(), nullptr) << "nothing is shown while OutLogScreen is not set";
+    GlobalData::OutLogScreen = true;
+    GlobalData::OutLog = true;
+    engine::Log::Info("first <b>line</b>");
+    engine::Log::Warning("second");
+    Frames(1);
+    engine::GameObject* screen = mirror->ScreenList();
+    ASSERT_NE(screen, nullptr);
+    engine::Transform* toggle = screen->GetTransform().Find("Switch");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(engine::GetRectTransform(toggle->GetGameObject())->SizeDelta(), (engine::Vector2{200, 30}));
+    EXPECT_EQ(toggle->Find("Text")->GetGameObject().GetComponent<engine::Text>()->GetText(),
+              "打印成按钮，点击查看堆栈");
+
+    const auto labels = ScreenLines(*screen);
+    ASSERT_EQ(labels.size(), OutLog::Lines().size());
+    const auto first =
+        std::find(labels.begin(), labels.end(), std::pair<std::string, bool>{"first <b>line</b>", false});
+    ASSERT_NE(first, labels.end()) << "shown as written, as a label";
+    ASSERT_NE(first + 1, labels.end());
+    EXPECT_EQ(*(first + 1), (std::pair<std::string, bool>{"second", false}));
+    const std::size_t at = static_cast<std::size_t>(first - labels.begin()) + 1;
+
+    toggle->GetGameObject().GetComponent<engine::Button>()->onClick.Invoke();
+    Frames(1);
+    EXPECT_TRUE(mirror->IsButton);
+    const auto buttons = ScreenLines(*screen);
+    ASSERT_GT(buttons.size(), at);
+    EXPECT_EQ(buttons[at], (std::pair<std::string, bool>{"second", true}));
+    EXPECT_EQ(screen->GetTransform().Find("Detail"), nullptr) << "no stack trace before a press";
+
+    screen->GetTransform()
+        .Find("Lines")
+        ->GetChild(at)
+        ->GetGameObject()
+        .GetComponent<engine::Button>()
+        ->onClick.Invoke();
+    Frames(1);
+    const std::string trace = OutLog::StackTraces()[at];
+    EXPECT_FALSE(trace.empty());
+    engine::Transform* detail = screen->GetTransform().Find("Detail");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->GetGameObject().GetComponent<engine::Text>()->GetText(), trace);
+    EXPECT_NE(ReadFile(m_Data.Path() / "outLog.txt").find("second\n" + trace + "\n"), std::string::npos)
+        << "the file has each line followed by its stack trace";
+
+    GlobalData::OutLogScreen = false;
+    Frames(1);
+    EXPECT_FALSE(screen->ActiveSelf()) << "hidden while OutLogScreen is not set";
+    const engine::Ref<engine::GameObject> held(screen);
+    engine::Object::Destroy(&mirror->GetGameObject());
+    Frames(1);
+    EXPECT_FALSE(held) << "the overlay goes with the mirror";
 }
 
 TEST(OutLogRedaction, SecretsAreMaskedAndOtherTextKept) {
