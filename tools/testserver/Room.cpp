@@ -101,7 +101,9 @@ void Room::Hit(State& state, std::int64_t reporter, const us::Hit& hit) {
     if (!hit.upos())
         return;
     for (const auto& upos : *hit.upos()) {
-        if (!upos || std::find(state.actors.begin(), state.actors.end(), upos->uid()) == state.actors.end() ||
+        // The reporter's own uid (a shooter inside its own blast) is passed over: nobody hurts itself.
+        if (!upos || upos->uid() == reporter ||
+            std::find(state.actors.begin(), state.actors.end(), upos->uid()) == state.actors.end() ||
             std::find(state.dead.begin(), state.dead.end(), upos->uid()) != state.dead.end())
             continue;
         auto& target = Pending(state, upos->uid());
@@ -119,6 +121,7 @@ void Room::Hit(State& state, std::int64_t reporter, const us::Hit& hit) {
         if (at->second > 0)
             continue;
         state.dead.push_back(upos->uid());
+        state.dirs.erase(upos->uid());  // the dead stand still, and come back standing
         target.SetActions(target.actions() | kDeath);
         target.SetKiller(reporter);
         target.SetCoin(m_Rules.coin);
@@ -279,6 +282,7 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
     State& state = *found;
     auto& me = Pending(state, player);
     if (const auto* q = As<us::newdir::request>(request)) {
+        state.dirs[player] = q->dir();
         me.SetDir(q->dir());
         me.SetPos(CopyPos(q->tag()));
         me.SetIsground(q->isground());
@@ -352,12 +356,17 @@ std::shared_ptr<SprotoTypeBase> Room::OnRequest(std::uint32_t conv, std::string_
                     continue;
                 auto& robot = Pending(state, a->uid());
                 if (a->HasDir())
-                    state.robotDirs[a->uid()] = a->dir();
-                robot.SetDir(state.robotDirs[a->uid()]);  // a wish without a direction keeps it
+                    state.dirs[a->uid()] = a->dir();
+                robot.SetDir(state.dirs[a->uid()]);  // a wish without a direction keeps it
                 robot.SetActions(robot.actions() | a->actions());
-                if ((a->actions() & kReborn) != 0)  // at its own point; a robot the client made at one of 8
+                if ((a->actions() & kReborn) != 0) {  // at its own point; a robot the client made at one of 8
                     robot.SetRebornindex(state.reborn.contains(a->uid()) ? state.reborn[a->uid()]
                                                                          : 1 + a->uid() % 8);
+                    // Back with full hit points, and open to hits again.
+                    state.dead.erase(std::remove(state.dead.begin(), state.dead.end(), a->uid()),
+                                     state.dead.end());
+                    state.hp[a->uid()] = kFullHp;
+                }
                 if (a->resourceid()) {  // pickups, as a player's pickupitem
                     auto list =
                         robot.pickup() ? robot.pickup() : std::make_shared<RecordList<us::Resource>>();
@@ -395,8 +404,14 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
         frame->SetFrame(state.frame);
         frame->SetTime(state.frame * 5);  // 50 ms in the server's unit of 10 ms
         auto actions = std::make_shared<RecordList<us::PlayerAction>>();
-        for (auto& [uid, action] : state.pending)
+        for (auto& [uid, action] : state.pending) {
+            // An action names the actor's direction each time (the client takes it from every action):
+            // one without a direction of its own (a jump, an attack, a hit taken) keeps the last one.
+            if (!action->HasDir())
+                if (const auto dir = state.dirs.find(uid); dir != state.dirs.end())
+                    action->SetDir(dir->second);
             actions->push_back(action);
+        }
         state.pending.clear();
         frame->SetActions(actions);
         if (state.frame == 1 && state.actors.size() > 1)

@@ -2,19 +2,21 @@
 // robots that fill its other slots (the enter reply lists them all, each at its reborn point: the
 // player at 1, the robots at 2, 3, ...). After gamestart the room makes one key frame per Step (the
 // server steps every 50 ms): the inputs received since the last frame become one PlayerAction per
-// actor (the player's and, from the main client's uploads, the robots'). The first frame names the
-// player the main client when the room has robots to run. Robots that the main client adds or
+// actor (the player's and, from the main client's uploads, the robots'). Each action carries its
+// actor's direction: the last one the actor named (newdir, a robot's wish) until its death. The first frame
+// names the player the main client when the room has robots to run. Robots that the main client adds or
 // removes in its uploads join or leave in the next frame. A time-mode room (enterarena with
 // timelimit) ends after its time limit: the room stops and a timeup push lists every actor.
 //
 //
-// Combat (ArenaRules): a hit report takes `damage` hit points off each actor it names (bit 0x8 with
+// Combat (ArenaRules): a hit report takes `damage` hit points off each actor it names but its reporter
+// (a shooter caught in its own blast is not hurt) (bit 0x8 with
 // the new hp in the next frame); one that brings an actor to 0 kills it: bit 0x10 with the reporter
 // as killer, `coin`, the drops (`drops`, item ids; the drop ids count up from 1001) and the place the
-// report named. A dead actor takes no more hits; its reborn request brings it back (bit 0x100 with
-// its own reborn index and full hit points, 100). A shared arena puts every conversation into one
-// room: the first is the world's player, each later one the next uid (10001, 10002, ...), seen by
-// the others as a join; every member gets the room's key frames.
+// report named. A dead actor takes no more hits; its reborn request (a robot's: its wish with bit
+// 0x100) brings it back (bit 0x100 with its own reborn index and full hit points, 100). A shared arena puts
+// every conversation into one room: the first is the world's player, each later one the next uid (10001,
+// 10002, ...), seen by the others as a join; every member gets the room's key frames.
 //
 // Item skills and traps: picking up item box n (2001-2010) gives the actor the skill `boxskills`
 // lists for it (in turn from 2001; the pickup entry carries the skill in `itemid`); a skill request
@@ -100,7 +102,7 @@ private:
         std::map<std::int64_t, std::int64_t> skill;                                    // held skill by uid
         std::vector<std::shared_ptr<UdpSprotoType::Trap>> traps;                       // for the next frame
         std::int64_t nextTrap = 1;
-        std::map<std::int64_t, std::int64_t> robotDirs;  // a robot's last direction, kept between its wishes
+        std::map<std::int64_t, std::int64_t> dirs;  // each actor's last direction (newdir, a robot's wish)
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);
     // The room of a conversation and its player's uid (null: none).

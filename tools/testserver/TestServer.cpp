@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -59,11 +60,18 @@ struct TestServer::Impl {
     std::map<WsServer::ConnId, std::int64_t> lobbyUid;
     std::unique_ptr<Room> room;  // made once the world is read
     ArenaRules arena;
+    std::optional<std::int64_t> timeLimitFrames;  // a time-mode room's length when set before Start
     std::unique_ptr<asio::steady_timer> frameTimer;
+    std::chrono::milliseconds framePeriod{50};
 
-    // Every 50 ms: one key frame for each started room (io thread).
+    // Every frame period: one key frame for each started room (io thread).
     void ArmFrameTimer() {
-        frameTimer->expires_after(std::chrono::milliseconds(50));
+        std::chrono::milliseconds period;
+        {
+            std::lock_guard lock(mutex);
+            period = framePeriod;
+        }
+        frameTimer->expires_after(period);
         frameTimer->async_wait([this](const boost::system::error_code& ec) {
             if (ec)
                 return;
@@ -287,6 +295,18 @@ void TestServer::SetArena(ArenaRules rules) {
         m_Impl->room->SetRules(std::move(rules));
 }
 
+void TestServer::SetKeyFramePeriod(std::chrono::milliseconds period) {
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->framePeriod = std::max(period, std::chrono::milliseconds(1));
+}
+
+void TestServer::SetTimeLimitFrames(std::int64_t frames) {
+    std::lock_guard lock(m_Impl->mutex);
+    m_Impl->timeLimitFrames = frames;
+    if (m_Impl->room)
+        m_Impl->room->SetTimeLimitFrames(frames);
+}
+
 bool TestServer::Start() {
     auto& impl = *m_Impl;
     if (!impl.options.worldFile.empty()) {
@@ -298,6 +318,8 @@ bool TestServer::Start() {
     }
     const World& world = impl.script.GetWorld();
     impl.room = std::make_unique<Room>(world.Uid(), world.Robots(), world.RoomCoin(), impl.arena);
+    if (impl.timeLimitFrames)
+        impl.room->SetTimeLimitFrames(*impl.timeLimitFrames);
     WsServer::Events events;
     events.onMessage = [&impl](WsServer::ConnId id, std::vector<std::uint8_t> b) {
         impl.OnLobbyMessage(id, std::move(b));

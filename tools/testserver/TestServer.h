@@ -60,6 +60,14 @@ public:
 
     // How the battle rooms fight (Room.h), for the rooms entered from now on.
     void SetArena(ArenaRules rules);
+    // The wall time between two key frames (50 ms unless set; at least 1 ms), from the next key frame
+    // on. Each key frame stands for 50 ms of battle time whatever the period: a shorter one plays a
+    // battle faster than real time (a test that needs a long battle), the client catching up on the
+    // key frames it receives.
+    void SetKeyFramePeriod(std::chrono::milliseconds period);
+    // Key frames a time-mode room runs (20 per 1 s of battle time; 2 minutes unless set). A room that
+    // is already running ends when it reaches the new length.
+    void SetTimeLimitFrames(std::int64_t frames);
     // Binds both ports; false (nothing left running) when one cannot be bound.
     bool Start();
     void Stop();

@@ -1,7 +1,9 @@
 // The loopback server's battle room as a pure script: the enter reply, the main client, robots that
 // the main client adds and removes, and the end of a time-mode room.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -366,5 +368,82 @@ TEST(RoomTest, ItemBoxesGiveSkillsThatAreUsedOnceAndTrapRequestsLayTraps) {
             for (const auto& t : *frame.addtrap())
                 traps.insert(traps.end(), {t->dynamicid(), t->staticid(), t->pos()->x(), t->pos()->y()});
         EXPECT_EQ(traps, c.traps);
+    }
+}
+
+// A room of the player and one robot, played step by step: every action names its actor's last
+// direction until that actor dies, a blast does not hurt its own reporter, and a robot that revives
+// takes hits again.
+TEST(RoomTest, ActionsKeepTheirDirectionReportersAreNotHurtAndRevivedRobotsTakeHits) {
+    testserver::ArenaRules rules;
+    rules.damage = 50;
+    Room room(kPlayer, 1, 30, rules);
+    Enter(room, false);
+    room.Step();
+    constexpr std::int64_t kRobot = Room::kFirstRobot;
+    const auto hitOf = [](std::vector<std::int64_t> uids) {
+        us::Hit hit;
+        hit.SetType(1);
+        auto list = std::make_shared<platform::sproto::RecordList<us::Upos>>();
+        for (std::int64_t uid : uids) {
+            auto upos = std::make_shared<us::Upos>();
+            upos->SetUid(uid);
+            list->push_back(upos);
+        }
+        hit.SetUpos(list);
+        return hit;
+    };
+    const auto robotWish = [&](std::int64_t bits, std::vector<std::int64_t> hits) {
+        auto wish = std::make_shared<us::RobotAction>();
+        wish->SetUid(kRobot);
+        wish->SetActions(bits);
+        if (!hits.empty())
+            wish->SetHit(std::make_shared<platform::sproto::RecordList<us::Hit>>(
+                platform::sproto::RecordList<us::Hit>{std::make_shared<us::Hit>(hitOf(hits))}));
+        us::uploadrobotaction::request upload;
+        upload.SetActions(std::make_shared<platform::sproto::RecordList<us::RobotAction>>(
+            platform::sproto::RecordList<us::RobotAction>{wish}));
+        room.OnRequest(kConv, "uploadrobotaction", &upload);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> input;
+        std::int64_t uid;   // whose action the frame is read for
+        std::int64_t bits;  // its action bits (-1: no action at all)
+        std::int64_t hp;    // with bit 0x8
+        std::int64_t dir;   // its direction
+    };
+    us::newdir::request walk;
+    walk.SetDir(100);
+    us::newattack::request attack;
+    const us::Hit ownBlast = hitOf({kPlayer, kRobot});
+    const us::Hit shot = hitOf({kRobot});
+    const Case cases[] = {
+        {"the player walks right", [&] { room.OnRequest(kConv, "newdir", &walk); }, kPlayer, 0, 0, 100},
+        {"an attack names no direction: still walking", [&] { room.OnRequest(kConv, "newattack", &attack); },
+         kPlayer, 0x2, 0, 100},
+        {"a hit taken while walking", [&] { robotWish(0, {kPlayer}); }, kPlayer, 0x8, 50, 100},
+        {"the player's own blast hurts the robot only", [&] { room.OnRequest(kConv, "hit", &ownBlast); },
+         kPlayer, 0, 0, 100},
+        {"...the robot", [&] { room.OnRequest(kConv, "hit", &shot); }, kRobot, 0x8 | 0x10, 0, 0},
+        {"the robot revives", [&] { robotWish(0x100, {}); }, kRobot, 0x100, 0, 0},
+        {"the revived robot takes hits again", [&] { room.OnRequest(kConv, "hit", &shot); }, kRobot, 0x8, 50,
+         0},
+        {"the robot kills the player", [&] { robotWish(0, {kPlayer}); }, kPlayer, 0x8 | 0x10, 0, 0},
+        {"the dead player's direction is gone", [&] { room.OnRequest(kConv, "newattack", &attack); }, kPlayer,
+         0x2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.input();
+        const auto step = room.Step();
+        ASSERT_EQ(step.size(), 1u);
+        const auto action = ActionOf(*step[0].second, c.uid);
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->actions(), c.bits);
+        EXPECT_EQ(action->dir(), c.dir);
+        if ((c.bits & 0x8) != 0) {
+            EXPECT_EQ(action->hp(), c.hp);
+        }
     }
 }
