@@ -51,7 +51,7 @@ bool NotShippedYet(const std::string& line) {
     for (const char* missing :
          {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/", "Textures/ui/main_interface/",
           "Prefabs/UI/FightUI/InfoPanel.prefab", "Prefabs/UI/FightUI/FastResultUI.prefab",
-          "Prefabs/effects/Death/", "Prefabs/effects/dazzle_light/"})
+          "Prefabs/effects/dazzle_light/"})
         if (line.find(missing) != std::string::npos && (line.starts_with("assetbundlefile name == ") ||
                                                         line.starts_with("UIManager: no screen arrived") ||
                                                         line.starts_with("pool: cannot make an object from")))

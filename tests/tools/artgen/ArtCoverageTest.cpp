@@ -1,6 +1,7 @@
 // Every picture the shipped content names resolves: a template's or scene's {"$asset": ...} and a
 // picture path written out in the client's code are either a file of assets/ or one the build draws
 // (Art/ui/<x> is packed as Textures/ui/<x>, as scripts/play and the end-to-end walk pack it).
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -97,4 +98,42 @@ TEST(ArtCoverageTest, EveryPicturePathWrittenInTheCodeIsShippedOrDrawn) {
                              "duanwei_button_off", "data_button_on", "data_button_off"})
         referenced.insert(std::string("Textures/ui/userinfo/") + name + ".png");
     EXPECT_EQ(Missing(referenced), "") << "pictures the code loads that nothing provides";
+}
+
+// A death shows the dying skin's effect, "Prefabs/effects/Death/" + the skin row's Deathid: every
+// skin of the table (type 1) has its template in a folder the content packs.
+TEST(ArtCoverageTest, EveryDeathEffectOfTheSkinTableIsShipped) {
+    std::istringstream rows(ReadAll(fs::path(CLIENT_ASSETS_DIR) / "tables" / "skin.tsv"));
+    std::vector<std::string> header;
+    std::set<std::string> effects;
+    for (std::string line; std::getline(rows, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');)
+            cells.push_back(cell);
+        if (header.empty()) {
+            header = cells;
+            continue;
+        }
+        const auto column = [&](const char* name) {
+            const auto at = std::find(header.begin(), header.end(), name);
+            const auto i = static_cast<std::size_t>(at - header.begin());
+            return i < cells.size() ? cells[i] : std::string();
+        };
+        if (column("Type") == "1")
+            effects.insert(column("Deathid"));
+    }
+    ASSERT_GE(effects.size(), 20u) << "the skins were read";
+    std::string missing;
+    for (const std::string& effect : effects)
+        if (!fs::is_regular_file(fs::path(CLIENT_ASSETS_DIR) / "Prefabs/effects/Death" /
+                                 (effect + ".prefab")))
+            missing += "\n  " + effect;
+    EXPECT_EQ(missing, "") << "death effects without a template";
+    const auto bundles = nlohmann::json::parse(ReadAll(fs::path(CLIENT_ASSETS_DIR) / "bundles.json"));
+    const auto& folders = bundles["folders"];
+    EXPECT_NE(std::find(folders.begin(), folders.end(), "Prefabs/effects/Death"), folders.end())
+        << "the effects' folder is packed";
 }
