@@ -16,32 +16,34 @@ class Walk : public LobbySteps, public ShopSteps, public LuckSteps, public Socia
 public:
     // The whole walk, in a player's order; it stops at the first step that cannot go on.
     void RunWalk() {
-        using StepFn = void (Walk::*)();
+        // Plain functions, not member pointers: a pointer to a member of a class with a virtual base
+        // does not convert to one of Walk soundly under UBSan's checks.
+        using StepFn = void (*)(Walk&);
         const StepFn steps[] = {
-            &Walk::FirstStart,
-            &Walk::NewAccount,
-            &Walk::NoticeAndGuide,
-            &Walk::MainScreen,
-            &Walk::SeasonReward,
-            &Walk::Shop,
-            &Walk::TopUpAndOffer,
-            &Walk::Bag,
-            &Walk::WishingWell,
-            &Walk::TreasureWheel,
-            &Walk::SignInAndTasks,
-            &Walk::Mail,
-            &Walk::Ranks,
-            &Walk::Social,
-            &Walk::Profile,
-            &Walk::ProfileEditLikeFollow,
-            &Walk::Chat,
-            &Walk::FreeModeBattle,
-            &Walk::TimeModeBattle,
-            &Walk::SettingsAndLogout,
-            &Walk::UpdateAndReturn,
+            [](Walk& w) { w.FirstStart(); },
+            [](Walk& w) { w.NewAccount(); },
+            [](Walk& w) { w.NoticeAndGuide(); },
+            [](Walk& w) { w.MainScreen(); },
+            [](Walk& w) { w.SeasonReward(); },
+            [](Walk& w) { w.Shop(); },
+            [](Walk& w) { w.TopUpAndOffer(); },
+            [](Walk& w) { w.Bag(); },
+            [](Walk& w) { w.WishingWell(); },
+            [](Walk& w) { w.TreasureWheel(); },
+            [](Walk& w) { w.SignInAndTasks(); },
+            [](Walk& w) { w.Mail(); },
+            [](Walk& w) { w.Ranks(); },
+            [](Walk& w) { w.Social(); },
+            [](Walk& w) { w.Profile(); },
+            [](Walk& w) { w.ProfileEditLikeFollow(); },
+            [](Walk& w) { w.Chat(); },
+            [](Walk& w) { w.FreeModeBattle(); },
+            [](Walk& w) { w.TimeModeBattle(); },
+            [](Walk& w) { w.SettingsAndLogout(); },
+            [](Walk& w) { w.UpdateAndReturn(); },
         };
         for (StepFn step : steps) {
-            (this->*step)();
+            step(*this);
             if (HasFatalFailure())
                 return;
         }
