@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,9 @@ public:
     std::size_t Count() const { return m_BuffList.size(); }
     // The buff of that id, or null.
     GameBuff* Find(std::int32_t id) const;
+
+    // Buff types by id; made empty with the container, no operation fills or reads it yet.
+    std::map<std::int32_t, std::int32_t> BuffTypeDic;
 
 private:
     void LoadLook(GameBuff& buff);

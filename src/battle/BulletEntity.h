@@ -167,5 +167,17 @@ public:
     float duration = 1.0f;
 };
 
+// Bullet records that no kind above is made from: a shooter's uid, a bullet type and a life time;
+// an arrow starts with a life time of 3.
+struct BulletParent {
+    std::int64_t m_UserId = 0;
+    std::int32_t m_BulletType = 0;
+    std::int32_t liveTime = 0;
+};
+
+struct ArrowBullet : BulletParent {
+    ArrowBullet() { liveTime = 3; }
+};
+
 // Registers BombController, SwingFrogController and EffectDuration with their template fields.
 void RegisterBulletComponents();

@@ -154,6 +154,28 @@ BuffContainer& EntityActor::GetBuffContainer() {
     return *m_Buffs;
 }
 
+namespace {
+
+template <typename T>
+std::vector<std::weak_ptr<T>>& Made(std::unique_ptr<std::vector<std::weak_ptr<T>>>& list) {
+    if (!list) {
+        list = std::make_unique<std::vector<std::weak_ptr<T>>>();
+    }
+    return *list;
+}
+
+}  // namespace
+
+std::vector<std::weak_ptr<EntityActor>>& EntityActor::MonitorPlayers() {
+    return Made(m_MonitorPlayers);
+}
+std::vector<std::weak_ptr<BulletEntity>>& EntityActor::MonitorBullets() {
+    return Made(m_MonitorBullets);
+}
+std::vector<std::weak_ptr<TrapEntity>>& EntityActor::MonitorTraps() {
+    return Made(m_MonitorTraps);
+}
+
 void EntityActor::Init() {
     m_SkinId = kDefaultSkin;
     m_BulletId = kDefaultWeapon;

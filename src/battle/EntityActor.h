@@ -41,6 +41,12 @@ class Rigidbody2D;
 class SkeletonAnimator;
 }  // namespace engine
 
+class BulletEntity;
+class TrapEntity;
+
+// The animation states of an actor as the model names them (no battle operation sets them).
+enum class AniState : std::int32_t { Idle = 0, Run = 1, Jump = 2, Attack = 3, Skill = 4, Fall = 5 };
+
 class EntityActor : public EntityParent, public std::enable_shared_from_this<EntityActor> {
 public:
     // Gravity scale of an actor in the air and on ground (0 while it stands on a bridge).
@@ -84,6 +90,17 @@ public:
     bool IsRobot = false;
     std::string Avatar;
     std::int32_t PropId = 0;
+    // Kept for the model; no battle operation reads or writes them.
+    AniState AnimationState = AniState::Idle;
+    float XNormal = 0.0f;
+    float YNormal = 0.0f;
+
+    // Proximity lists (FightData::Monitor fills them; nothing reads them yet), each created empty on
+    // first use. They hold weak references: an actor, bullet or trap that is gone leaves an expired
+    // entry until the next fill.
+    std::vector<std::weak_ptr<EntityActor>>& MonitorPlayers();
+    std::vector<std::weak_ptr<BulletEntity>>& MonitorBullets();
+    std::vector<std::weak_ptr<TrapEntity>>& MonitorTraps();
     // Robot timing (ms).
     std::int32_t m_JumpDuringTime = 0, m_JumpRandomTime = 0, JumpRandomMinTime = 1000,
                  JumpRandomMaxTime = 10000;
@@ -321,6 +338,9 @@ private:
     std::int32_t m_Level = 0;
     std::int32_t m_CurrentExp = 0;
     std::unique_ptr<BuffContainer> m_Buffs;
+    std::unique_ptr<std::vector<std::weak_ptr<EntityActor>>> m_MonitorPlayers;
+    std::unique_ptr<std::vector<std::weak_ptr<BulletEntity>>> m_MonitorBullets;
+    std::unique_ptr<std::vector<std::weak_ptr<TrapEntity>>> m_MonitorTraps;
     engine::Ref<engine::Rigidbody2D> m_Rigidbody;
     engine::Ref<engine::SkeletonAnimator> m_Skeleton;
     engine::Ref<engine::Animator> m_Animator;

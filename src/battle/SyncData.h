@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "platform/sproto/Encoder.h"
 
 #include "net/protocol/UdpSprotoTypeFwd.h"
@@ -39,6 +40,44 @@ struct PerFrame {
 
 private:
     std::vector<ActionEntry> m_PlayerActions;
+};
+
+// Per-actor frame records of the sync model. The battle reads its actions from the key frames'
+// PlayerAction records instead; these are kept as plain values for tools and later use.
+struct SyncAction {
+    bool Jump = false;
+    bool Attack = false;
+    std::int32_t Dir = 0;
+    float X = 0.0f;
+    float Y = 0.0f;
+    std::int32_t Order = 0;
+};
+
+struct SyncFrame {
+    bool Jump = false;
+    bool Attack = false;
+    std::int32_t Dir = 0;
+    std::int32_t SkillId = 0;
+    engine::Vector2 pos;
+    // A new frame assumes the actor stands.
+    bool IsGround = true;
+};
+
+struct PlayerFrame {
+    std::int32_t Dir = 0;
+    bool Jump = false;
+    bool Attack = false;
+    bool Skill = false;
+    bool Hurt = false;
+    bool Dead = false;
+    bool TriggerTrap = false;
+    bool PickUp = false;
+    bool AddPoint = false;
+    bool Reborn = false;
+    std::int32_t Displacement = 0;
+    std::int32_t SkillId = 0;
+    bool IsGround = false;
+    engine::Vector2 pos;
 };
 
 class SyncData {
