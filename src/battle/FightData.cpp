@@ -1,6 +1,9 @@
 #include "battle/FightData.h"
 
+#include <cmath>
+
 #include "engine/assets/Asset.h"
+#include "engine/core/Transform.h"
 
 #include "battle/FightManager.h"
 #include "battle/SceneData.h"
@@ -208,5 +211,64 @@ void FightData::AddDropItem(const platform::sproto::RecordList<UdpSprotoType::Dr
             entity->Pos = centre;  // fewer free places than drops: the rest lie at the centre
         }
         m_FightManager->ShowRes(entity);
+    }
+}
+
+void FightData::SaveEntityHp(std::int64_t /*uid*/,
+                             const platform::sproto::RecordList<UdpSprotoType::Pair>& list) {
+    for (const auto& pair : list) {
+        if (pair) {
+            GetEntityById(pair->k()).SetCurrentHp(static_cast<std::int32_t>(pair->v()));
+        }
+    }
+}
+
+void FightData::RefreshPoints(std::int64_t uid, std::int32_t type) {
+    GetEntityById(uid).SetAddPoint(type, 1);
+}
+
+namespace {
+
+engine::Vector2 PlaceOf(const engine::Ref<engine::GameObject>& obj, engine::Vector2 fallback) {
+    if (const engine::GameObject* object = obj.Get()) {
+        const engine::Vector3 at = object->GetTransform().Position();
+        return {at.x, at.y};
+    }
+    return fallback;
+}
+
+bool Near(engine::Vector2 a, engine::Vector2 b, float dy, float dx) {
+    return std::fabs(a.y - b.y) < dy && std::fabs(a.x - b.x) < dx;
+}
+
+}  // namespace
+
+void FightData::Monitor() {
+    const std::vector<ActorTable::Entry>& actors = ActorEntityDic().Entries();
+    for (const auto& entry : actors) {
+        entry.second->MonitorPlayers().clear();
+        entry.second->MonitorBullets().clear();
+        entry.second->MonitorTraps().clear();
+    }
+    for (std::size_t i = 0; i < actors.size(); ++i) {
+        const std::shared_ptr<EntityActor>& actor = actors[i].second;
+        const engine::Vector2 at = PlaceOf(actor->Obj, actor->Pos);
+        for (std::size_t j = i + 1; j < actors.size(); ++j) {
+            const std::shared_ptr<EntityActor>& other = actors[j].second;
+            if (Near(at, PlaceOf(other->Obj, other->Pos), 5.0f, 11.0f)) {
+                actor->MonitorPlayers().push_back(other);
+                other->MonitorPlayers().push_back(actor);
+            }
+        }
+        for (const auto& bullet : BulletContainer().BulletDic()) {
+            if (Near(at, bullet.second->Where(), 1.0f, 2.0f)) {
+                actor->MonitorBullets().push_back(bullet.second);
+            }
+        }
+        for (const auto& trap : TrapContainer().TrapDic()) {
+            if (Near(at, PlaceOf(trap.second->Obj, trap.second->Pos), 2.0f, 5.0f)) {
+                actor->MonitorTraps().push_back(trap.second);
+            }
+        }
     }
 }

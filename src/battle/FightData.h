@@ -78,6 +78,18 @@ public:
         const std::shared_ptr<platform::sproto::RecordList<UdpSprotoType::UserStatus>>& status,
         std::int64_t rbindex);
 
+    // Sets the current hit points of GetEntityById(k) to v for each pair {k, v} in order (v narrowed
+    // to 32 bits; the setter clamps it to the maximum). The uid argument is not used.
+    void SaveEntityHp(std::int64_t uid, const platform::sproto::RecordList<UdpSprotoType::Pair>& list);
+    // One point of ability type added to GetEntityById(uid) (EntityActor::SetAddPoint(type, 1)).
+    void RefreshPoints(std::int64_t uid, std::int32_t type);
+    // Refills every actor's proximity lists: first all three are emptied for every actor; then, for
+    // the actors in table order, each later actor with |dy| < 5 and |dx| < 11 joins this actor's
+    // player list and this actor joins the later one's; every live bullet with |dy| < 1 and
+    // |dx| < 2 joins its bullet list, every live trap with |dy| < 2 and |dx| < 5 its trap list.
+    // Positions are those of the scene objects (the record's Pos without one).
+    void Monitor();
+
     // Live bullets, advanced by real time once per rendered frame.
     ::BulletContainer& BulletContainer();
     // Live traps, advanced by every game step.

@@ -9,6 +9,8 @@
 #include "battle/SceneData.h"
 #include "battle/SyncData.h"
 #include "data/UserData.h"
+#include "foundation/EventsDispatcher.h"
+#include "foundation/FightEvent.h"
 #include "foundation/GlobalData.h"
 #include "net/protocol/UdpSprotoType.h"
 #include "ui/UIManager.h"
@@ -220,6 +222,50 @@ void FightManager::GameOver() {
     }
     for (const auto& entry : m_FightInfo->ActorEntityDic().Entries()) {
         entry.second->GameOver();
+    }
+}
+
+void FightManager::UpdateReborn(std::int64_t uid, std::int64_t index) {
+    EntityActor* actor = m_FightInfo ? m_FightInfo->ActorEntityDic().Find(uid) : nullptr;
+    if (actor == nullptr) {
+        return;
+    }
+    const std::vector<engine::Vector2>& points = SceneData::GetInstance().RebornPoints;
+    const bool known = index >= 0 && index < static_cast<std::int64_t>(points.size());
+    if (!known) {
+        engine::Log::Warning(fmt::format(
+            "revive of {} at reborn point {}, which the map lacks: revived in place", uid, index));
+    }
+    actor->IsDeath = false;
+    if (engine::GameObject* object = actor->Obj.Get()) {
+        object->SetActive(true);
+        if (known) {
+            const engine::Vector2 point = points[static_cast<std::size_t>(index)];
+            object->GetTransform().SetPosition({point.x, point.y, 0.0f});
+        }
+    }
+    actor->Reset();
+    if (actor->IsUser) {
+        EventsDispatcher::TriggerEvent(FightEvent::Revive, uid);
+        UIManager::GetInstance().HideUI(UIType::fightresult);
+    }
+    UIManager& ui = UIManager::GetInstance();
+    if (const auto panel = ui.ActorInfoUI().find(uid); panel != ui.ActorInfoUI().end()) {
+        if (engine::GameObject* shown = panel->second.Get()) {
+            shown->SetActive(true);
+        }
+    }
+}
+
+void FightManager::ShowPlayers() {
+    if (!m_FightInfo) {
+        return;
+    }
+    for (const auto& entry : m_FightInfo->ActorEntityDic().Entries()) {
+        engine::GameObject* object = entry.second->Obj.Get();
+        if (object != nullptr && entry.second->CurrentHp() > 0) {
+            object->SetActive(true);
+        }
     }
 }
 

@@ -85,6 +85,14 @@ public:
     void CreatePlayer(const std::shared_ptr<EntityActor>& entity, std::function<void()> action);
     // Stops every actor at the time-up, in the actor table's order.
     void GameOver();
+    // Revives the actor of uid outside the key frames: its scene object active and at reborn point
+    // index (counted from 0; one the map lacks is logged and the actor revives where it is), IsDeath
+    // cleared, the actor reset (EntityActor::Reset); the player's own actor raises "Revive" with its
+    // uid and closes the free-mode result screen; the actor's info panel is shown again. An actor
+    // not in the room, or no battle state, does nothing.
+    void UpdateReborn(std::int64_t uid, std::int64_t index);
+    // Activates the scene object of every actor whose current hit points are above 0.
+    void ShowPlayers();
     // A key frame named uid the main client: MainClient = uid; IsMainClient = (uid is the player's);
     // the main client then fills the room with robots (AIPlayerManager::GenerateAIPlayer).
     void UpdateMainClient(std::int64_t uid);

@@ -235,4 +235,63 @@ TEST_F(DeathTest, TheBlackHoleHoldsTheActorForThirtySteps) {
     EXPECT_TRUE(logs.empty());
 }
 
+TEST_F(DeathTest, AReviveOutsideTheKeyFramesCountsItsPointsFromZero) {
+    struct Case {
+        const char* name;
+        std::int64_t uid;
+        std::int64_t index;
+        engine::Vector2 at;
+        int reviveEvents;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"the own actor at the first point", kOwnUid, 0, {-6, 3}, 1, false},
+        {"another actor at the last point", kOther, 2, {0, 8}, 0, false},
+        {"a point the map lacks: revived where it died", kOther, 3, {3, 2}, 0, true},
+        {"a negative point neither", kOther, -1, {3, 2}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        auto actor = Actor(c.uid, "actor", 3);
+        actor->SetLevel(4);
+        actor->KillNum = 2;
+        KeyFrame({Death(c.uid, 0, 0)});
+        ASSERT_TRUE(actor->IsDeath);
+        ASSERT_FALSE(actor->Obj.Get()->ActiveSelf());
+        int revived = 0;
+        EventListener<std::int64_t> hook(this, 3, [&](std::int64_t uid) { revived += uid == c.uid ? 1 : 0; });
+        EventsDispatcher::AddEventListener(FightEvent::Revive, hook);
+        fight().UpdateReborn(c.uid, c.index);
+        EventsDispatcher::RemoveEventListener(FightEvent::Revive, hook);
+        EXPECT_EQ(revived, c.reviveEvents);
+        EXPECT_FALSE(actor->IsDeath);
+        EXPECT_TRUE(actor->Obj.Get()->ActiveSelf());
+        EXPECT_FLOAT_EQ(actor->Obj.Get()->GetTransform().Position().x, c.at.x);
+        EXPECT_FLOAT_EQ(actor->Obj.Get()->GetTransform().Position().y, c.at.y);
+        // Reset: a fresh start at full hit points.
+        EXPECT_EQ(actor->Level(), 0);
+        EXPECT_EQ(actor->KillNum, 0);
+        EXPECT_EQ(actor->CurrentHp(), actor->MaxHp());
+        EXPECT_EQ(Logged("which the map lacks: revived in place"), c.logged);
+        info().ActorEntityDic().Remove(c.uid);
+        actor->Clear();
+        info().UserEntity.reset();
+    }
+    // Nobody of that uid in the room: nothing happens (and no actor is made for it).
+    fight().UpdateReborn(4242, 0);
+    EXPECT_EQ(info().ActorEntityDic().Find(4242), nullptr);
+}
+
+TEST_F(DeathTest, ShowPlayersShowsTheLivingOnly) {
+    auto living = Actor(kOwnUid, "me", 0);
+    auto dead = Actor(kOther, "other", 3);
+    KeyFrame({Death(kOther, 0, 0)});
+    ASSERT_EQ(dead->CurrentHp(), 0);
+    living->Obj.Get()->SetActive(false);
+    fight().ShowPlayers();
+    EXPECT_TRUE(living->Obj.Get()->ActiveSelf());
+    EXPECT_FALSE(dead->Obj.Get()->ActiveSelf());
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -150,6 +151,38 @@ TEST_F(ActorModel, HitPointsExperienceAndPointsFollowTheirRules) {
     levelled.SetLevel(3);
     levelled.SetCurrentExp(10);
     EXPECT_EQ(levelled.TotalExp(), 10 + 30 + 45 + 60);  // the level rows 1 to 3
+}
+
+TEST_F(ActorModel, SavedHitPointsAndRefreshedPointsReachTheActorsOfTheirUids) {
+    FightData& info = *FightManager::GetInstance().FightInfo();
+    auto known = std::make_shared<EntityActor>(kOther);
+    info.ActorEntityDic().Add(known);
+    platform::sproto::RecordList<UdpSprotoType::Pair> pairs;
+    for (auto [k, v] : {std::pair<std::int64_t, std::int64_t>{kOther, 40}, {777, 250}, {kOther, 30}}) {
+        auto pair = std::make_shared<UdpSprotoType::Pair>();
+        pair->SetK(k);
+        pair->SetV(v);
+        pairs.push_back(pair);
+    }
+    // The uid argument names nobody in particular; the pairs apply in order, the last one wins.
+    info.SaveEntityHp(12345, pairs);
+    EXPECT_EQ(known->CurrentHp(), 30);
+    // An unknown uid gets a new actor without an object; its value is clamped to its maximum.
+    EntityActor* made = info.ActorEntityDic().Find(777);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Obj.Get(), nullptr);
+    EXPECT_EQ(made->CurrentHp(), made->MaxHp());
+    EXPECT_EQ(info.ActorEntityDic().Find(12345), nullptr);
+
+    // One point of the named ability per call, for a known or a new uid.
+    info.RefreshPoints(kOther, 4);
+    info.RefreshPoints(kOther, 4);
+    info.RefreshPoints(888, 1);
+    EXPECT_EQ(known->AddPoints[4], 2);
+    EXPECT_EQ(known->AddRangePercent, 10);
+    ASSERT_NE(info.ActorEntityDic().Find(888), nullptr);
+    EXPECT_EQ(info.ActorEntityDic().Find(888)->AddPoints[1], 1);
+    EXPECT_EQ(info.ActorEntityDic().Find(888)->MaxHp(), 105);
 }
 
 TEST_F(ActorModel, EventsGoOutOnEveryAssignmentAndExpOnlyForTheOwnActor) {

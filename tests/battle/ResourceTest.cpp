@@ -18,8 +18,10 @@
 #include "ActorTestSupport.h"
 #include "battle/BattleLayers.h"
 #include "battle/FightManager.h"
+#include "battle/ResControllers.h"
 #include "battle/SceneData.h"
 #include "data/UserData.h"
+#include "foundation/GlobalManager.h"
 #include "net/protocol/UdpSprotoType.h"
 
 namespace {
@@ -215,6 +217,45 @@ TEST_F(ResourceTest, APickupGivesWhatItsItemKindSays) {
         EXPECT_EQ(actor->CurrentExp(), c.expAfter);
         ++id;
         fight().ItemPool().ClearAll();
+    }
+}
+
+TEST_F(ResourceTest, ThePickupEffectPlaysAtTheItemForItsKindAndGoesBackAfterASecond) {
+    struct Case {
+        std::int64_t item;
+        const char* effect;
+    };
+    const Case cases[] = {{10, "Effect_Res_White"},
+                          {12, "Effect_Res_White"},
+                          {11, "Effect_Res_Green"},
+                          {20, "Effect_Res_Green"}};
+    std::int64_t n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::int64_t id = 1 + n++ % 3;  // the map has three resource points
+        const std::string path = std::string("Prefabs/effects/") + c.effect + ".prefab";
+        m_Loader.Bare.insert(path);
+        fight().UpdateSource(Resources({{id, c.item}}).get());
+        ResEntity* item = info().FindRes(static_cast<std::int32_t>(id));
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->Obj.Get(), nullptr);
+        auto* controller = item->Obj.Get()->GetComponent<ResController>();
+        ASSERT_NE(controller, nullptr);
+        const std::size_t asked = m_Loader.Instances.size();
+        controller->ShowEffect();
+        ASSERT_EQ(m_Loader.Instances.size(), asked + 1);
+        EXPECT_EQ(m_Loader.Instances.back(), path);
+        engine::Transform* effect = fight().GetEffectLayer()->GetTransform().Find(c.effect);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->Position(), item->Obj.Get()->GetTransform().Position());
+        // One second of real time on the global timers, then back to the effect pool.
+        GlobalManager::TimerOne().Update(999);
+        EXPECT_TRUE(effect->GetGameObject().ActiveSelf());
+        GlobalManager::TimerOne().Update(1);
+        EXPECT_FALSE(effect->GetGameObject().ActiveSelf());
+        EXPECT_EQ(fight().EffectPool().ParkedCount(c.effect), 1u);
+        fight().EffectPool().ClearAll();
+        Step();  // the parked effect is destroyed at the end of the frame
     }
 }
 
