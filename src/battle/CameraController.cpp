@@ -5,6 +5,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -142,4 +143,14 @@ void CameraController::UpdateDecorateLayer() {
         const float y = at.y - (m_LastPosition.y - camera.y) * factor.y;
         transform.SetPosition(engine::Vector3{x, y, at.z});
     }
+}
+
+void CameraController::Draw(const engine::Bounds& box) {
+    const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    const engine::Vector3 lo = box.Min();
+    const engine::Vector3 hi = box.Max();
+    const float z = box.center.z;
+    const engine::Vector3 corners[] = {{lo.x, lo.y, z}, {lo.x, hi.y, z}, {hi.x, hi.y, z}, {hi.x, lo.y, z}};
+    for (int i = 0; i < 4; ++i)
+        engine::DebugLines::DrawLine(corners[i], corners[(i + 1) % 4], red);
 }

@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/render/RenderTypes.h"
 
 class CameraController : public engine::Component {
 public:
@@ -50,6 +51,9 @@ public:
     void GetDecorateSize();
     void UpdateCamera();
     void UpdateDecorateLayer();
+    // Debugging: the four edges of the world box (at its centre's depth) as red debug lines for
+    // the next frame drawn (engine/render/DebugLines.h), over this camera's view as over any other.
+    static void Draw(const engine::Bounds& box);
 
 protected:
     void Awake() override;

@@ -6,7 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/DebugLines.h"
 #include "engine/ui/Canvas.h"
 
 #include "foundation/BattleService.h"
@@ -96,6 +99,26 @@ void GlobalManager::CheckSceneInfo(engine::Vector3& minpos, engine::Vector3& max
     const engine::Bounds2D box = edge->Bounds();
     minpos = engine::Vector3{Round2(box.min.x), Round2(box.min.y), 0.0f};
     maxpos = engine::Vector3{Round2(box.max.x), Round2(box.max.y), 0.0f};
+}
+
+std::optional<engine::Vector3> GlobalManager::RandomPos(const engine::Vector3& min,
+                                                        const engine::Vector3& max, std::uint32_t masklayer,
+                                                        float factor) {
+    for (int attempt = 0; attempt < kRandomPosAttempts; ++attempt) {
+        const engine::Vector2 point{engine::Random::Range(min.x, max.x), engine::Random::Range(min.y, max.y)};
+        if (engine::Physics2D::OverlapCircle(point, factor, masklayer) != nullptr)
+            return engine::Vector3{point.x, point.y, 0.0f};
+    }
+    return std::nullopt;
+}
+
+void GlobalManager::DrawRects(const engine::Vector3& min, const engine::Vector3& max) {
+    constexpr float kSeconds = 1000.0f;
+    const engine::Color red{1.0f, 0.0f, 0.0f, 1.0f};
+    const engine::Vector3 corners[] = {
+        {min.x, min.y, 0.0f}, {min.x, max.y, 0.0f}, {max.x, max.y, 0.0f}, {max.x, min.y, 0.0f}};
+    for (int i = 0; i < 3; ++i)
+        engine::DebugLines::DrawLine(corners[i], corners[i + 1], red, kSeconds);
 }
 
 void GlobalManager::SaveChat() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/TimerInterval.h"
@@ -62,6 +63,16 @@ public:
     // units, each coordinate rounded to 2 decimals, halves to even, z 0); both stay zero when there is
     // no such object or it has no edge collider.
     static void CheckSceneInfo(engine::Vector3& minpos, engine::Vector3& maxpos);
+    // Attempts RandomPos makes before it gives up.
+    static constexpr int kRandomPosAttempts = 1000;
+    // A point drawn uniformly in the rectangle min..max (x, y; z 0) that has a collider of the layers
+    // in masklayer within radius factor: points are drawn until one has, at most kRandomPosAttempts
+    // times; none when every attempt missed.
+    static std::optional<engine::Vector3> RandomPos(const engine::Vector3& min, const engine::Vector3& max,
+                                                    std::uint32_t masklayer, float factor);
+    // Red debug lines lasting 1000 s along three edges of the box min..max: from (min.x, min.y) to
+    // (min.x, max.y), to (max.x, max.y), to (max.x, min.y).
+    static void DrawRects(const engine::Vector3& min, const engine::Vector3& max);
 
     // --- connection flows (GlobalManagerFlows.cpp) ---
 

@@ -1,6 +1,7 @@
 // The map's data and camera: the point file, the map bounds, the camera's follow and the parallax
 // layers, the collision matrix, and the Map3 content itself.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,10 +10,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UIRegistration.h"
 
@@ -191,6 +195,128 @@ TEST_F(BattleScene, CameraFollowsTheTargetAtEachPhysicsStep) {
     // Width 0 on a 40-wide map: x = cx * 40 / 24; y follows the camera's rise of 6 by half.
     EXPECT_FLOAT_EQ(layer->GetTransform().Position().x, 20.0f * 40.0f / 24.0f);
     EXPECT_NEAR(layer->GetTransform().Position().y, 3.0f + (4.5f - 0.0f) * 0.5f + 6.0f * 0.5f, 1e-4f);
+}
+
+TEST_F(BattleScene, CheckLayerTakesTheMoveLayersChildrenWithPlainFactors) {
+    engine::GameObject* cameraObject = engine::GameObject::Create("SceneCamera");
+    auto* camera = cameraObject->AddComponent<CameraController>();
+    engine::GameObject* stale = engine::GameObject::Create("stale");
+    camera->m_Layers = {engine::Ref<engine::GameObject>(stale)};
+    camera->m_LayerFactors = {{0.2f, 0.3f}};
+
+    // Without a move layer both arrays end empty.
+    camera->m_MoveLayer = nullptr;
+    camera->checkLayer();
+    EXPECT_TRUE(camera->m_Layers.empty());
+    EXPECT_TRUE(camera->m_LayerFactors.empty());
+
+    engine::GameObject* parent = engine::GameObject::Create("MoveLayer");
+    std::vector<engine::GameObject*> children;
+    for (const char* name : {"far", "middle", "near"}) {
+        children.push_back(engine::GameObject::Create(name));
+        children.back()->GetTransform().SetParent(&parent->GetTransform(), false);
+    }
+    engine::GameObject* grandchild = engine::GameObject::Create("cloud");
+    grandchild->GetTransform().SetParent(&children[0]->GetTransform(), false);
+    camera->m_MoveLayer = parent;
+    camera->m_LayerFactors = {{0.2f, 0.3f}};
+    camera->checkLayer();
+    ASSERT_EQ(camera->m_Layers.size(), 3u);  // children only, in their order
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(camera->m_Layers[i].Get(), children[i]);
+        EXPECT_EQ(camera->m_LayerFactors[i].x, 1.0f);
+        EXPECT_EQ(camera->m_LayerFactors[i].y, 1.0f);
+    }
+    EXPECT_EQ(camera->m_LayerFactors.size(), 3u);
+}
+
+TEST_F(BattleScene, DebugDrawingOfBoxesAndMapEdges) {
+    engine::DebugLines::Clear();
+    const engine::Color red{1, 0, 0, 1};
+    struct Edge {
+        Vector3 from, to;
+    };
+    auto edges = [] {
+        std::vector<Edge> out;
+        for (const auto& line : engine::DebugLines::Lines())
+            out.push_back({line.from, line.to});
+        return out;
+    };
+    auto same = [](const std::vector<Edge>& got, const std::vector<Edge>& want) {
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].from, want[i].from);
+            EXPECT_EQ(got[i].to, want[i].to);
+        }
+    };
+
+    // The camera's box: four edges, closed, for the next frame only.
+    CameraController::Draw(engine::Bounds{{2, 3, 0}, {1, 2, 0}});
+    same(edges(),
+         {{{1, 1, 0}, {1, 5, 0}}, {{1, 5, 0}, {3, 5, 0}}, {{3, 5, 0}, {3, 1, 0}}, {{3, 1, 0}, {1, 1, 0}}});
+    for (const auto& line : engine::DebugLines::Lines()) {
+        EXPECT_EQ(line.color, red);
+        EXPECT_DOUBLE_EQ(line.until, engine::Time::GameTime());
+    }
+    engine::DebugLines::Clear();
+
+    // The map's edges: three of the four, up the left, across the top, down the right; 1000 s.
+    GlobalManager::DrawRects({-10, -2, 0}, {30, 12, 0});
+    same(edges(), {{{-10, -2, 0}, {-10, 12, 0}}, {{-10, 12, 0}, {30, 12, 0}}, {{30, 12, 0}, {30, -2, 0}}});
+    for (const auto& line : engine::DebugLines::Lines()) {
+        EXPECT_EQ(line.color, red);
+        EXPECT_DOUBLE_EQ(line.until, engine::Time::GameTime() + 1000.0);
+    }
+    engine::DebugLines::Clear();
+}
+
+// A fixed stream of draws for RandomPos: the values given, in turn, again and again.
+class Draws final : public engine::IRandomSource {
+public:
+    explicit Draws(std::vector<std::uint32_t> values) : m_Values(std::move(values)) {}
+    std::uint32_t NextU32() override {
+        ++count;
+        return m_Values[(count - 1) % m_Values.size()];
+    }
+    std::size_t count = 0;
+
+private:
+    std::vector<std::uint32_t> m_Values;
+};
+
+TEST_F(BattleScene, RandomPosDrawsUntilAColliderOfTheMaskIsNearAndGivesUpInTime) {
+    BattleLayers::Apply();
+    engine::GameObject* ground = engine::GameObject::Create("ground");
+    ground->SetLayer(engine::Layers::NameToLayer("Ground"));
+    ground->GetTransform().SetPosition({8, 8, 0});
+    ground->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+    engine::GameObject* bridge = engine::GameObject::Create("bridge");
+    bridge->SetLayer(engine::Layers::NameToLayer("Bridge"));
+    bridge->GetTransform().SetPosition({2, 2, 0});
+    bridge->AddComponent<engine::BoxCollider2D>()->SetSize({1, 1});
+    engine::Physics2D::SyncTransforms();
+    const std::uint32_t groundMask = engine::Layers::GetMask({"Ground"});
+
+    // A draw of v gives the fraction v / 2^24 of the way: 0.2 lands on the bridge at (2, 2), 0.8 on
+    // the ground at (8, 8); the first is refused for the ground's mask, the second taken.
+    constexpr std::uint32_t kFifth = 0x333333u, kFourFifths = 0xCCCCCCu;
+    auto draws =
+        std::make_shared<Draws>(std::vector<std::uint32_t>{kFifth, kFifth, kFourFifths, kFourFifths});
+    engine::Random::Install(draws);
+    const std::optional<Vector3> found = GlobalManager::RandomPos({0, 0, 0}, {10, 10, 0}, groundMask, 1.0f);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_NEAR(found->x, 8.0f, 1e-4f);
+    EXPECT_NEAR(found->y, 8.0f, 1e-4f);
+    EXPECT_EQ(found->z, 0.0f);
+    EXPECT_EQ(draws->count, 4u);  // two attempts, two draws each
+
+    // Nothing of the mask anywhere near the rectangle: a bounded number of attempts, then none.
+    auto misses = std::make_shared<Draws>(std::vector<std::uint32_t>{kFifth});
+    engine::Random::Install(misses);
+    EXPECT_FALSE(GlobalManager::RandomPos({20, 20, 0}, {30, 30, 0}, groundMask, 1.0f).has_value());
+    EXPECT_EQ(misses->count, 2u * GlobalManager::kRandomPosAttempts);
+    engine::Random::Install(nullptr);
 }
 
 TEST(BattleLayersTest, OneMatrixForTheFiveLayers) {

@@ -9,7 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -54,6 +56,8 @@ void DrawCamera(RenderDevice& device, const Camera& camera) {
                                    renderer->Name(), e.what()));
         }
     }
+    for (const DebugLines::Line& line : DebugLines::Lines())
+        context.DrawLine(line.from, line.to, line.color);
     RenderOverlays::Draw(device, &camera);
     device.SetClip(std::nullopt);
 }
@@ -129,6 +133,7 @@ void RenderSystem::DrawFrame() {
             Log::Warning(fmt::format("render: cannot keep the frame's pixels: {}", error));
     }
     m_Device->Present();
+    DebugLines::Expire(Time::GameTime());
 }
 
 std::optional<RgbPicture> RenderSystem::TakeReadBack() {

@@ -4,8 +4,9 @@
 // A frame: the device starts the frame and the Screen takes the device's size; the whole output is
 // cleared to black; then each camera (Camera::AllCameras, by depth) clears its viewport as its
 // clear flags say, draws its visible renderers in sorting order (Renderer.h) clipped to its
-// viewport, and draws the overlays bound to it; then the overlays bound to no camera (an interface
-// over the whole screen) are drawn; then the frame is shown.
+// viewport, then the live debug lines (DebugLines.h), and draws the overlays bound to it; then the
+// overlays bound to no camera (an interface over the whole screen) are drawn; then the frame is
+// shown, and the debug lines whose time is over are dropped.
 //
 // Overlays are drawing that is not a renderer of the world: the interface canvases. An overlay
 // drawer is called once for every camera drawn (with that camera) and once at the end (with no
