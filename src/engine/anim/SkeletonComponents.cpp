@@ -169,6 +169,73 @@ void SkeletonAnimation::OnInitialized() {
     m_State->Apply(*GetSkeleton());
 }
 
+AttachmentTimeline* SkeletonRenderer::GetTimeLine(std::string_view animation,
+                                                  std::string_view slotname) const {
+    if (!m_Data)
+        return nullptr;
+    const int slot = m_Data->FindSlot(slotname);
+    for (SkeletonAnimationClip& clip : m_Data->animations) {
+        if (clip.name != animation)
+            continue;
+        for (AttachmentTimeline& timeline : clip.attachments) {
+            if (timeline.slot == slot)
+                return &timeline;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+AttachmentTimeline SkeletonRenderer::GetNewTimeLine(const AttachmentTimeline& timeline,
+                                                    const std::string& newname) {
+    AttachmentTimeline copy = timeline;
+    for (auto& key : copy.keys) {
+        if (key.second && !key.second->empty())
+            key.second = newname;
+    }
+    return copy;
+}
+
+void SkeletonRenderer::SetNewAnimationName(std::string_view animationname, std::string_view slotname,
+                                           const std::string& newattach) {
+    if (!m_Data)
+        return;
+    const int slot = m_Data->FindSlot(slotname);
+    if (slot < 0)
+        return;
+    for (SkeletonAnimationClip& clip : m_Data->animations) {
+        if (clip.name != animationname)
+            continue;
+        for (AttachmentTimeline& timeline : clip.attachments) {
+            if (timeline.slot != slot)
+                continue;
+            for (auto& key : timeline.keys) {
+                if (key.second)
+                    key.second = newattach;
+            }
+        }
+        return;
+    }
+}
+
+void SkeletonAnimation::SetNames(const AttachmentTimeline& timeline, std::int64_t uid,
+                                 const std::string& name) {
+    std::vector<std::optional<std::string>> names;
+    names.reserve(timeline.keys.size());
+    for (const auto& key : timeline.keys)
+        names.push_back(key.second ? std::optional<std::string>(name) : std::nullopt);
+    m_Names[uid] = std::move(names);
+}
+
+const std::vector<std::optional<std::string>>* SkeletonAnimation::Names(std::int64_t uid) const {
+    const auto it = m_Names.find(uid);
+    return it == m_Names.end() ? nullptr : &it->second;
+}
+
+void SkeletonAnimation::updateBombAttachment(std::int64_t uid) {
+    static_cast<void>(Names(uid));
+}
+
 std::shared_ptr<TrackEntry> SkeletonAnimation::SetAnimation(int track, std::string_view name, bool loop) {
     if (!m_State)
         return nullptr;

@@ -31,9 +31,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/Skeleton.h"
@@ -78,6 +82,18 @@ public:
     Color Tint() const { return m_Color; }
     void SetTint(Color color) { m_Color = color; }
 
+    // Attachment timelines of the shared data (every figure of the data sees a change).
+    // The first attachment timeline of animation whose slot is slotname; null when the data, the
+    // animation or the slot is missing or no timeline keys that slot.
+    AttachmentTimeline* GetTimeLine(std::string_view animation, std::string_view slotname) const;
+    // A copy of timeline with every non-empty attachment name replaced by newname (null and empty
+    // names kept); timeline itself is unchanged.
+    static AttachmentTimeline GetNewTimeLine(const AttachmentTimeline& timeline, const std::string& newname);
+    // In place: every non-null attachment name of every attachment timeline of slotname in
+    // animationname becomes newattach. Nothing when the animation or the slot is missing.
+    void SetNewAnimationName(std::string_view animationname, std::string_view slotname,
+                             const std::string& newattach);
+
     // The quads of the slots that show an attachment, back to front, placed by the Transform.
     std::vector<SkeletonQuad> BuildQuads() const;
     // The same in the skeleton's own space (z 0), before the Transform.
@@ -120,6 +136,14 @@ public:
     float TimeScale() const { return m_TimeScale; }
     void SetTimeScale(float scale) { m_TimeScale = scale; }
 
+    // Attachment names kept per uid: for each key of timeline in order, name where the key names an
+    // attachment and null where it names none. A later call for the same uid replaces the list.
+    void SetNames(const AttachmentTimeline& timeline, std::int64_t uid, const std::string& name);
+    // The list kept for uid, or null.
+    const std::vector<std::optional<std::string>>* Names(std::int64_t uid) const;
+    // Looks the list of uid up; nothing uses it yet.
+    void updateBombAttachment(std::int64_t uid);
+
 protected:
     void OnInitialized() override;
     void Update() override;
@@ -135,6 +159,7 @@ private:
     // that update is over.
     std::unique_ptr<AnimationState> m_Retired;
     bool m_Updating = false;
+    std::map<std::int64_t, std::vector<std::optional<std::string>>> m_Names;
 };
 
 class SkeletonAnimator : public SkeletonAnimation {

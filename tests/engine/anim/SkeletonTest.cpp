@@ -2,6 +2,7 @@
 // included), tracks and their callbacks, and the components.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -270,6 +271,66 @@ TEST_F(SkeletonComponentTest, ASkeletonAnimationPlaysAndGivesQuadsWhereItsObject
     EXPECT_EQ(head.texture, nullptr);     // a flat colour
     Tick(0.2f);                           // past 0.35 s: the bomb is thrown
     EXPECT_EQ(figure->BuildQuads().size(), 5u);
+}
+
+TEST_F(SkeletonComponentTest, AttachmentTimelinesAreFoundCopiedRenamedAndListedPerUid) {
+    std::string error;
+    auto data = engine::ParseSkeletonData(R"({"format": "skeleton/1", "bones": [{"name": "root"}],
+        "slots": [{"name": "body", "bone": "root", "attachment": "body"},
+                  {"name": "bomb", "bone": "root", "attachment": "bomb"}],
+        "skins": {"default": {"body": {"body": {"width": 1, "height": 1}},
+                              "bomb": {"bomb": {"width": 0.2, "height": 0.2}}}},
+        "animations": {
+          "attack": {"attachments": {"body": [[0, "body"]],
+                                     "bomb": [[0, "bomb"], [0.3, null], [0.4, ""], [0.5, "bomb"]]}},
+          "idle": {"duration": 1}}})",
+                                          &error);
+    ASSERT_TRUE(data) << error;
+    using Names = std::vector<std::optional<std::string>>;
+    auto names = [](const engine::AttachmentTimeline& timeline) {
+        Names out;
+        for (const auto& key : timeline.keys)
+            out.push_back(key.second);
+        return out;
+    };
+    auto* figure = engine::GameObject::Create("figure")->AddComponent<engine::SkeletonAnimation>();
+    figure->SetSkeletonData(data);
+    auto* other = engine::GameObject::Create("other")->AddComponent<engine::SkeletonAnimation>();
+    other->SetSkeletonData(data);
+
+    // The first timeline of the slot in the animation; none for an unknown animation or slot, or
+    // an animation that does not key the slot.
+    engine::AttachmentTimeline* bomb = figure->GetTimeLine("attack", "bomb");
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->slot, data->FindSlot("bomb"));
+    EXPECT_EQ(names(*bomb), (Names{"bomb", std::nullopt, "", "bomb"}));
+    EXPECT_EQ(figure->GetTimeLine("idle", "bomb"), nullptr);
+    EXPECT_EQ(figure->GetTimeLine("run", "bomb"), nullptr);
+    EXPECT_EQ(figure->GetTimeLine("attack", "shadow"), nullptr);
+
+    // A renamed copy: null and empty names stay, the original is untouched.
+    const engine::AttachmentTimeline copy = engine::SkeletonRenderer::GetNewTimeLine(*bomb, "sword");
+    EXPECT_EQ(copy.slot, bomb->slot);
+    EXPECT_EQ(names(copy), (Names{"sword", std::nullopt, "", "sword"}));
+    EXPECT_EQ(names(*bomb), (Names{"bomb", std::nullopt, "", "bomb"}));
+
+    // Per uid: the name for every key that names something (the empty name too), null elsewhere.
+    figure->SetNames(*bomb, 7, "axe");
+    ASSERT_NE(figure->Names(7), nullptr);
+    EXPECT_EQ(*figure->Names(7), (Names{"axe", std::nullopt, "axe", "axe"}));
+    EXPECT_EQ(figure->Names(8), nullptr);
+    EXPECT_EQ(other->Names(7), nullptr);  // the lists are the component's own
+    figure->updateBombAttachment(7);
+    figure->updateBombAttachment(8);
+    EXPECT_EQ(*figure->Names(7), (Names{"axe", std::nullopt, "axe", "axe"}));
+
+    // In place, on the shared data: every figure of it sees the new names; other slots keep theirs.
+    figure->SetNewAnimationName("attack", "bomb", "axe");
+    EXPECT_EQ(names(*other->GetTimeLine("attack", "bomb")), (Names{"axe", std::nullopt, "axe", "axe"}));
+    EXPECT_EQ(names(*figure->GetTimeLine("attack", "body")), (Names{"body"}));
+    figure->SetNewAnimationName("attack", "shadow", "x");  // an unknown slot changes nothing
+    figure->SetNewAnimationName("dance", "bomb", "x");     // nor an unknown animation
+    EXPECT_EQ(names(*bomb), (Names{"axe", std::nullopt, "axe", "axe"}));
 }
 
 TEST_F(SkeletonComponentTest, ASkeletonAnimatorFollowsTheAnimatorsStates) {
