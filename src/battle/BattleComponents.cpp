@@ -4,6 +4,7 @@
 
 #include "battle/ActorInfoPanel.h"
 #include "battle/BulletEntity.h"
+#include "battle/BulletTestUI.h"
 #include "battle/CameraController.h"
 #include "battle/FastResultController.h"
 #include "battle/FightUI.h"
@@ -21,6 +22,7 @@ void RegisterBattleComponents() {
         .Field("m_Layers", &CameraController::m_Layers)
         .Field("m_LayerFactors", &CameraController::m_LayerFactors);
     RegisterBulletComponents();
+    RegisterBulletTestComponents();
     RegisterTrapComponents();
     RegisterResComponents();
     RegisterFightUIComponents();
