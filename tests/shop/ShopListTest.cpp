@@ -58,7 +58,7 @@ protected:
     engine::Toggle* Tab(engine::GameObject* shopUI, const char* name) {
         return shop::Find<engine::Toggle>(shopUI->GetTransform(), std::string("Panel/") + name);
     }
-    // Turns the tab on (through another one when it is on already, as the template's weapon tab is).
+    // Turns the tab on (through another one when it is on already).
     void ShowTab(engine::GameObject* shopUI, const char* name) {
         if (Tab(shopUI, name)->IsOn())
             Tab(shopUI, "Toggle_Pendant")->SetIsOn(true);
@@ -77,11 +77,21 @@ TEST_F(ShopListTest, OpensOnTheFlashSaleWhateverTheTemplateToggle) {
     engine::GameObject* shopUI = OpenShop();
     ShopListView* list = List(shopUI);
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(Tab(shopUI, "Toggle_Weapon")->IsOn()) << "the template's choice";
     EXPECT_EQ(list->GoodsType, ItemType::FRAGMENT);
+    // The tab lit is the list shown, so a tap on the weapon tab turns it on and shows the weapons.
+    EXPECT_TRUE(Tab(shopUI, "Toggle_New")->IsOn());
+    EXPECT_FALSE(Tab(shopUI, "Toggle_Weapon")->IsOn());
+    EXPECT_EQ(shop::Find<engine::Text>(Tab(shopUI, "Toggle_New")->GetTransform(), "Label")->Color(),
+              (engine::Color{1, 1, 1, 1}));
+    EXPECT_EQ(shop::Find<engine::Text>(Tab(shopUI, "Toggle_Weapon")->GetTransform(), "Label")->Color(),
+              (engine::Color{90.0f / 255, 90.0f / 255, 90.0f / 255, 1}));
     EXPECT_TRUE(list->weapon_tiles.empty());
     EXPECT_EQ(Requests("Prefabs/UI/Shop/DiamondBar.prefab"), 1);
     EXPECT_NE(shopUI->GetTransform().Find("DiamondBar(Clone)"), nullptr);
+    Tab(shopUI, "Toggle_Weapon")->SetIsOn(true);
+    EXPECT_EQ(list->GoodsType, ItemType::WEAPON);
+    EXPECT_TRUE(list->GetGameObject().ActiveSelf()) << "the weapon list replaces the flash sale";
+    EXPECT_FALSE(Tab(shopUI, "Toggle_New")->IsOn());
 }
 
 TEST_F(ShopListTest, TabsSwitchListsAndBuildEachOnce) {
