@@ -119,7 +119,7 @@ void GoodsUI::SetGoodsData(std::int32_t id, ItemType goodsType, bool isEnough) {
         case ItemType::SKIN:
             if (const SkinData* skin = tables.GetSkinDataByID(id)) {
                 SetGoodsName(skin->Name());
-                setGoodsSkeleton(std::to_string(skin->Id()), &GetTransform());
+                SetCardFigure(std::to_string(skin->Id()));
             }
             onSetAttritube(id);
             break;
@@ -236,6 +236,14 @@ void GoodsUI::SetGoodsImage(const std::string& texture, engine::Transform* paren
 void GoodsUI::setGoodsSkeleton(const std::string& skinId, engine::Transform* parent) {
     CreateLarge(SkinFigurePath(skinId), parent, {0.0f, -100.0f, 90.0f}, {1.0f, 1.0f, 1.0f},
                 {1.5f, 1.5f, 1.0f});
+}
+
+void GoodsUI::SetCardFigure(const std::string& skinId) {
+    // A figure hung on the whole popup at the obtained card's place and size would stand over the
+    // buy button and the ability row of the smaller detail card.
+    engine::Transform* holder = GetTransform().Find(kHolder);
+    CreateLarge(SkinFigurePath(skinId), holder != nullptr ? holder : &GetTransform(), {0.0f, 0.0f, 0.0f},
+                {0.4f, 0.4f, 1.0f}, {0.6f, 0.6f, 1.0f});
 }
 
 void GoodsUI::SetGoodsFlare(const std::string& flareId, engine::Transform* parent) {

@@ -60,6 +60,9 @@ public:
     void SetGoodsName(const std::string& name);
     void SetGoodsImage(const std::string& texture, engine::Transform* parent);
     void setGoodsSkeleton(const std::string& skinId, engine::Transform* parent);
+    // The skin's figure on the detail card: in the card's picture holder, between the name and the
+    // ability row, clear of the buy button.
+    void SetCardFigure(const std::string& skinId);
     void SetGoodsFlare(const std::string& flareId, engine::Transform* parent);
     void onSetAttritube(std::int32_t id);
     void onLoadingAttribute(const std::vector<std::int32_t>& list);

@@ -1,11 +1,18 @@
 // The goods tile and the goods detail popup by goods kind, ownership and currency.
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 
 #include "ShopScreenSupport.h"
@@ -197,6 +204,54 @@ TEST_F(GoodsTilesTest, AbilityButtonsOnePerEntry) {
     popup->GetComponent<GoodsUI>()->onLoadingAttribute({0, 3, 7});
     EXPECT_EQ(holder->ChildCount(), 4u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "ability 7 has no icon"));
+}
+
+// The screen rectangle of a widget: left, bottom, right, top.
+std::array<float, 4> ScreenBox(const engine::Transform* widget) {
+    const auto* rect = widget != nullptr ? dynamic_cast<const engine::RectTransform*>(widget) : nullptr;
+    if (rect == nullptr)
+        return {0, 0, 0, 0};
+    const auto corners = rect->GetScreenCorners();
+    std::array<float, 4> box{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const engine::Vector2& c : corners) {
+        box[0] = std::min(box[0], c.x);
+        box[1] = std::min(box[1], c.y);
+        box[2] = std::max(box[2], c.x);
+        box[3] = std::max(box[3], c.y);
+    }
+    return box;
+}
+
+TEST_F(GoodsTilesTest, ASkinsFigureStandsInsideItsCardClearOfTheButtonAndTheAbilities) {
+    std::string error;
+    std::ifstream file(std::filesystem::path(CLIENT_ASSETS_DIR) / "Prefabs/UI/Shop/spine/624.prefab");
+    std::stringstream text;
+    text << file.rdbuf();
+    auto figureTemplate = engine::ParseTemplateText(text.str(), &error);
+    ASSERT_TRUE(figureTemplate) << error;
+    m_Loader.Templates["Prefabs/UI/Shop/spine/624.prefab"] = *figureTemplate;
+
+    engine::GameObject* popup = Goods(624, ItemType::SKIN, false);
+    shop::Grow(popup->GetTransform().Find("GoodsBg"), {1.0f, 1.0f, 1.0f}, {1.3f, 1.3f, 1.0f}, 0.3f);
+    Tick(20);  // the card and the figure have grown
+    engine::Transform* figure = popup->GetTransform().Find("GoodsBg/Image_Goods/624(Clone)");
+    ASSERT_NE(figure, nullptr) << "the figure hangs in the card's picture holder";
+    const auto body = ScreenBox(figure);
+    const auto card = ScreenBox(popup->GetTransform().Find("GoodsBg"));
+    const auto name = ScreenBox(popup->GetTransform().Find("GoodsBg/Text_Goods"));
+    const auto buy = ScreenBox(popup->GetTransform().Find("GoodsBg/Button_Buy"));
+    const auto abilities = ScreenBox(popup->GetTransform().Find("GoodsBg/attribute"));
+    // Screen y grows downwards or upwards depending on the canvas; compare by the name's side.
+    const bool up = name[1] > buy[1];
+    const auto below = [up](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+        return up ? a[3] <= b[1] : a[1] >= b[3];  // a lies wholly below b
+    };
+    EXPECT_GE(body[0], card[0]);
+    EXPECT_LE(body[2], card[2]);
+    EXPECT_TRUE(below(body, name)) << "the figure stays under the name";
+    EXPECT_TRUE(below(buy, body)) << "the figure keeps off the buy button";
+    EXPECT_TRUE(below(abilities, body)) << "the figure keeps off the ability row";
+    EXPECT_GT(body[2] - body[0], 60.0f) << "and is still large enough to be seen";
 }
 
 TEST_F(GoodsTilesTest, ShortCurrencyOpensTheShortagePopupAndSendsNothing) {
