@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 
@@ -114,6 +115,54 @@ TEST(TestServerWorld, AGuestsFollowOfTheWorldsPlayerMakesItAFanNotAFollowOfThePl
     world.SetCaller(20001);
     world.Reply("follow", follow.get(), pushes);
     EXPECT_EQ(counts(), (std::pair<std::int64_t, std::int64_t>{6, 45})) << "an unfollow takes the fan away";
+}
+
+// A paid order books what it bought on the server: a top-up's diamonds, a first-sale pack's skins;
+// nothing before the pay result when the world waits for a test to push it.
+TEST(TestServerWorld, APaidOrderBooksItsDiamondsAndAPacksSkins) {
+    const struct {
+        const char* name;
+        std::int64_t goods, money;
+        bool pushResult;
+        std::int64_t diamonds, skin630, skin631;
+    } cases[] = {
+        {"a top-up", 1, 600, true, 60, 0, 0},
+        {"the one-yuan pack", 7, 100, true, 0, 1, 0},
+        {"two skins", 11, 5000, true, 0, 0, 1},
+        {"not paid yet", 7, 100, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = std::filesystem::temp_directory_path() / "testserver-pay-test.json";
+        std::ofstream(path)
+            << R"({"player": {"uid": 7, "items": [[2, 10]]}, "pay": {"enabled": true, "pushresult": )"
+            << (c.pushResult ? "true" : "false")
+            << R"(, "products": {"1": [600, 60], "7": [100, 0, [630]], "11": [5000, 0, [631, 632]]}}})";
+        testserver::World world;
+        std::string why;
+        ASSERT_TRUE(world.Load(path.string(), &why)) << why;
+        SprotoType::order::request order;
+        order.SetGoodsid(c.goods);
+        order.SetMoney(c.money);
+        std::vector<testserver::Push> pushes;
+        auto reply =
+            std::dynamic_pointer_cast<SprotoType::order::response>(world.Reply("order", &order, pushes));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->Errno(), 0);
+        EXPECT_EQ(pushes.size(), c.pushResult ? 1u : 0u);
+        const auto player = nlohmann::json::parse(world.SectionJson("player"));
+        const auto count = [&](std::int64_t id) {
+            for (const auto& pair : player["items"])
+                if (pair[0] == id)
+                    return pair[1].get<std::int64_t>();
+            return std::int64_t{0};
+        };
+        EXPECT_EQ(count(2), 10 + c.diamonds);
+        EXPECT_EQ(count(630), c.skin630);
+        EXPECT_EQ(count(631), c.skin631);
+        EXPECT_EQ(count(632), c.skin631) << "the pack's second skin";
+        std::filesystem::remove(path);
+    }
 }
 
 TEST(TestServerWorld, AnEntryOfTheWrongShapeIsLoggedAndAnsweredAsUnscripted) {

@@ -186,6 +186,11 @@ std::shared_ptr<SprotoTypeBase> PayReply(json& doc, std::string_view name, const
         r->SetData("PAY" + n + ",TOKEN" + n + ",SIGN" + n);
         if (pay.value("pushresult", true)) {
             Add(me, 2, products[id].at(1).get<std::int64_t>());
+            // A pack offer's product also brings its skins.
+            if (products[id].size() > 2 && products[id][2].is_array())
+                for (const auto& skin : products[id][2])
+                    if (skin.is_number_integer())
+                        Add(me, skin.get<std::int64_t>(), 1);
             me["hastopup"] = true;
             auto paid = std::make_shared<st::payresult::request>();
             paid->SetErrno(0);
