@@ -123,6 +123,17 @@ protected:
                 claim = At(row, "bt_getgift");
         }
         ASSERT_NE(claim, nullptr) << "a task ready to claim";
+        // The rows are made again when the claim's answer comes, so they are counted, not held.
+        const auto claimed = [window] {
+            engine::GameObject* rows =
+                At(window, "activity/activity_bg/deilytask/Scroll View/Viewport/Content");
+            int n = 0;
+            for (std::size_t i = 0; rows && i < rows->GetTransform().ChildCount(); ++i)
+                n +=
+                    TextAt(&rows->GetTransform().GetChild(i)->GetGameObject(), "bt_getgift/Text") == "已领取";
+            return n;
+        };
+        const int claimedBefore = claimed();
         Step("daily-tasks");
         const std::size_t claims = m_Lobby.CountLobby("recveventgift");
         ClientBooks([&] {
@@ -131,7 +142,7 @@ protected:
             // The reply books the pack and then shows what it brought.
             ASSERT_TRUE(FramesUntil([] { return Up(UIType::obtain); })) << "the task's pack";
         });
-        EXPECT_EQ(TextAt(&claim->GetTransform().Parent()->GetGameObject(), "bt_getgift/Text"), "已领取");
+        EXPECT_TRUE(FramesUntil([&] { return claimed() == claimedBefore + 1; })) << "the task shows 已领取";
         CloseObtained("daily-tasks");
 
         ClickAt(window, "activity/activity_bg/bt_sign");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Selectable.h"
 #include "platform/sproto/Rpc.h"
 #include "platform/websocket/WebSocketClient.h"
 
@@ -267,7 +268,19 @@ protected:
             return content && content->GetTransform().ChildCount() > 0;
         })) << "the follow list first";
         Frames(10);
-        ClickAt(social, "Panel/Toggle_Fans");  // the fans held since the first visit, or asked for
+        // The fans held since the first visit, or asked for. A tap that lands while the screen is
+        // still taking its first answers is tapped again, as a player would.
+        const auto fansOn = [social] {
+            engine::GameObject* tab = At(social, "Panel/Toggle_Fans");
+            auto* toggle = tab ? tab->GetComponent<engine::Toggle>() : nullptr;
+            return toggle && toggle->IsOn();
+        };
+        for (int tap = 0; tap < 5 && !fansOn(); ++tap) {
+            ClickAt(social, "Panel/Toggle_Fans");
+            for (int frame = 0; frame < 30 && !fansOn(); ++frame)
+                Frame();
+        }
+        ASSERT_TRUE(fansOn()) << "the fans tab";
         const nlohmann::json follows = World("social")["follows"];
         const auto rowOfOther = [&]() -> SocialRow* {
             engine::GameObject* content = At(social, "Panel/ListView/Viewport/Content");
