@@ -104,7 +104,7 @@ inline constexpr const char* kNickname = "行者";
 inline std::string WalkWorld(const fs::path& folder) {
     std::ifstream in(testserver::World::DefaultFile());
     nlohmann::json world = nlohmann::json::parse(in);
-    for (const char* section : {"accounts", "social", "store", "chat"})
+    for (const char* section : {"accounts", "social", "store", "chat", "pay"})
         world[section]["enabled"] = true;
     const fs::path file = folder / "world.json";
     testsupport::WriteFile(file, world.dump());

@@ -4,13 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "WalkFixture.h"
+#include "foundation/PlatformUtils.h"
 #include "shop/DiamondBar.h"
+#include "shop/PackUI.h"
+#include "shop/PayController.h"
 #include "shop/PropsItem.h"
 #include "shop/RowItem.h"
 #include "shop/ShopListView.h"
+#include "ui/MainUI.h"
 
 namespace e2e {
 
@@ -49,8 +57,256 @@ protected:
         Step("main-after-shop");
     }
 
-    void TopUpAndOffer() {}
-    void Bag() {}
+    // The top-up and the first-purchase offers, paid as a player of a pay channel would pay (the
+    // desktop channel has no payment of its own): the first-recharge window, the top-up window's
+    // first product handed to the store, the store's report, the recharge gift; then the first-sale
+    // offer's one-yuan pack. The orders' tokens never reach the log.
+    void TopUpAndOffer() {
+        m_WatchedItems.insert(m_WatchedItems.end(), {kRechargeSkin, kRechargeWeapon, kOneYuanSkin});
+        UseChannel("QB_360");
+        TopUp();
+        if (!HasFatalFailure())
+            FirstSale();
+        UseChannel("desktop");
+    }
+
+    // The bag opens on the skins: the skin bought in the shop chosen and saved; the main screen's
+    // character wears it once the bag closes.
+    void Bag() {
+        OpenFromMain("main_button_bag", UIType::pack, 20);
+        engine::GameObject* bag = Screen(UIType::pack);
+        engine::GameObject* list = At(bag, "Pack/List/Scroll View");
+        PackListView* view = list ? list->GetComponent<PackListView>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        const auto tile = [view]() -> engine::GameObject* {
+            for (RowItem* item : view->Tiles())
+                if (item->ItemID == kBoughtSkin && item->GetGameObject().ActiveInHierarchy())
+                    return &item->GetGameObject();
+            return nullptr;
+        };
+        ASSERT_TRUE(FramesUntil([&] { return tile() != nullptr; })) << "the bought skin is in the bag";
+        Frames(15);
+        EXPECT_EQ(view->GoodsType, ItemType::SKIN) << "the bag opens on the skins";
+        Step("bag");
+        Click(At(tile(), "Skeleton_Image"), "the bought skin's tile");
+        ASSERT_TRUE(FramesUntil([&] { return view->button && view->button->ActiveInHierarchy(); }))
+            << "the save button";
+        EXPECT_EQ(TextAt(view->button.Get(), "Text"), "保存");
+        Frames(15);  // the figure's preview
+        Shot("bag-chosen");
+        const std::size_t sent = m_Lobby.CountLobby("equip");
+        Click(view->button.Get(), "the save button");
+        ASSERT_TRUE(FramesUntil([&] {
+            return m_Lobby.CountLobby("equip") > sent && UserData::GetInstance().SkinId() == kBoughtSkin;
+        })) << "the skin equipped";
+        EXPECT_EQ(World("player").value("skin", std::int64_t{0}), kBoughtSkin) << "the world wears it";
+        Frames(10);
+        Step("bag-equipped");
+        ClickAt(bag, "Button_Close");
+        ASSERT_TRUE(FramesUntil([] { return !Up(UIType::pack); })) << "the bag closes";
+        ASSERT_TRUE(FramesUntil([] {
+            MainUI* main = Screen(UIType::main) ? Screen(UIType::main)->GetComponent<MainUI>() : nullptr;
+            return main && main->Role && main->Role->Name() == std::to_string(kBoughtSkin) + "(Clone)" &&
+                   main->Role->ActiveInHierarchy();
+        })) << "the main screen's character wears the new skin";
+        EXPECT_TRUE(Shown(Screen(UIType::main), "mainui")) << "the main buttons are back";
+        Frames(10);
+        Step("main-new-skin");
+    }
+
+    // --- the payments ---
+
+    // What the first top-up brings (the first-recharge gift) and the one-yuan pack's skin.
+    static constexpr std::int64_t kRechargeSkin = 629;
+    static constexpr std::int64_t kRechargeWeapon = 723;
+    static constexpr std::int64_t kOneYuanSkin = 630;
+
+    // The channel the host names from now on.
+    void UseChannel(const std::string& channel) {
+        m_Host->Answer("getChannel", channel);
+        PlatformUtils::ResetCurrentPlatform();
+        EXPECT_EQ(PlatformUtils::CurrentPlatform(), channel);
+    }
+    // The fields of the order string the store was handed last ("name,value;name,value...").
+    std::map<std::string, std::string> LastOrderFields() const {
+        std::map<std::string, std::string> fields;
+        const platform::HostCall* call = m_Host->LastCall("onPayModule");
+        if (call == nullptr || call->Args.size() != 1)
+            return fields;
+        const auto* text = std::get_if<std::string>(&call->Args[0].Get());
+        if (text == nullptr)
+            return fields;
+        std::size_t start = 0;
+        while (start < text->size()) {
+            std::size_t end = text->find(';', start);
+            if (end == std::string::npos)
+                end = text->size();
+            const std::string field = text->substr(start, end - start);
+            const std::size_t comma = field.find(',');
+            if (comma != std::string::npos)
+                fields[field.substr(0, comma)] = field.substr(comma + 1);
+            start = end + 1;
+        }
+        fields[""] = *text;
+        return fields;
+    }
+    // Waits for the store to be handed one more order; its tokens and the whole order string become
+    // secrets (none may be in the log, from the start of the run); the store then reports the
+    // payment to the object and callback the order names, as a store does.
+    void StorePays(std::size_t ordersBefore, const char* callback) {
+        ASSERT_TRUE(FramesUntil([&] { return m_Host->CallCount("onPayModule") > ordersBefore; }))
+            << "the store was handed the order";
+        const std::map<std::string, std::string> order = LastOrderFields();
+        for (const char* secret : {"TokenId", "OrderToken", ""}) {
+            ASSERT_TRUE(order.contains(secret) && !order.at(secret).empty())
+                << "the order names its " << secret;
+            m_Secrets.push_back(order.at(secret));
+        }
+        EXPECT_EQ(order.at("Object"), PayController::kReceiverName);
+        EXPECT_EQ(order.at("CallBack"), callback);
+        ExpectNoSecretInLogSoFar();
+        m_Host->Deliver(order.at("Object"), order.at("CallBack"), order.at("OrderId"));
+        Frames(1);
+    }
+    // No secret in any line logged since the start of the run.
+    void ExpectNoSecretInLogSoFar() {
+        std::lock_guard lock(m_LogMutex);
+        for (const auto& [level, line] : m_Log)
+            for (const std::string& secret : m_Secrets)
+                if (!secret.empty() && line.find(secret) != std::string::npos)
+                    ADD_FAILURE() << "a secret in the log: " << line;
+    }
+    // The count of an item as the client holds it (coins and diamonds included).
+    static std::int64_t Held(std::int64_t id) {
+        const UserData& user = UserData::GetInstance();
+        return id == 1   ? user.Coin()
+               : id == 2 ? user.Diamond()
+                         : user.GetItemCountByID(static_cast<std::int32_t>(id));
+    }
+    // Runs what the player does; what the client booked of those items beyond the world's own change
+    // is kept apart as booked by the client, and returned by item.
+    std::map<std::int64_t, std::int64_t> ClientBooksItems(const std::vector<std::int64_t>& ids,
+                                                          const std::function<void()>& act) {
+        std::map<std::int64_t, std::int64_t> held, world, booked;
+        const nlohmann::json before = World("player");
+        for (std::int64_t id : ids) {
+            held[id] = Held(id);
+            world[id] = WorldItem(before, id);
+        }
+        act();
+        const nlohmann::json after = World("player");
+        for (std::int64_t id : ids) {
+            booked[id] = (Held(id) - held[id]) - (WorldItem(after, id) - world[id]);
+            m_BookedByClient[id] += booked[id];
+        }
+        return booked;
+    }
+    // The one-button message box while it is shown, or null.
+    static engine::GameObject* Message() {
+        engine::GameObject* box = UIManager::GetInstance().VerifyCommonUI(UIType::tipsone);
+        return box && box->ActiveInHierarchy() ? box : nullptr;
+    }
+    // The skin-obtained card open now (anywhere on the canvas), or null.
+    static engine::GameObject* ObtainedCard() {
+        return FindShown(engine::GameObject::Find("Canvas"), "ObtainedPropsUI(Clone)");
+    }
+    // Confirms the skin-obtained card shown, after its picture; waits until it is gone.
+    void ConfirmCard(const std::string& shot) {
+        ASSERT_TRUE(FramesUntil([] { return ObtainedCard() != nullptr; })) << shot;
+        Frames(35);  // its growing card and the figure
+        Dump(ObtainedCard());
+        Shot(shot);
+        engine::GameObject* card = ObtainedCard();
+        ClickAt(card, "obtained/bt_confirm");
+        ASSERT_TRUE(FramesUntil([card] { return ObtainedCard() != card; })) << "the card closes";
+    }
+
+    // The first-recharge window, the top-up window, the first product paid; the gift presented.
+    void TopUp() {
+        ASSERT_TRUE(Shown(Screen(UIType::main), "mainui/main_button_firstrecharge")) << "no top-up yet";
+        OpenFromMain("main_button_firstrecharge", UIType::recharge);
+        Step("first-recharge");
+        ClickAt(Screen(UIType::recharge), "image_bg/bt_recharge");
+        ASSERT_TRUE(FramesUntil([] { return Up(UIType::purchase); })) << "the top-up window";
+        const auto product = [] {
+            return FindShown(At(Screen(UIType::purchase), "Image/Diamond"), "RowItem(Clone)");
+        };
+        ASSERT_TRUE(FramesUntil([&] { return product() != nullptr; })) << "the diamond list";
+        Frames(15);
+        Dump(Screen(UIType::purchase));
+        ASSERT_EQ(product()->GetComponent<RowItem>()->ItemID, 1) << "the first product: 60 diamonds";
+        Step("top-up");
+
+        const std::size_t orders = m_Host->CallCount("onPayModule");
+        const std::size_t credited = PayController::Instance().Credited();
+        const std::int64_t diamonds = UserData::GetInstance().Diamond();
+        const std::int64_t worldDiamonds = WorldItem(World("player"), 2);
+        const auto booked = ClientBooksItems({1, 2, kRechargeSkin, kRechargeWeapon}, [&] {
+            Click(At(product(), "Skeleton_Image"), "the first product");
+            StorePays(orders, "PaySuccess");
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(FramesUntil([&] { return PayController::Instance().Credited() > credited; }))
+                << "the payment credited";
+            ASSERT_TRUE(FramesUntil([] { return Message() != nullptr && ObtainedCard() != nullptr; }))
+                << "the top-up's message and the recharge gift";
+            EXPECT_TRUE(FramesUntil([] { return !Up(UIType::purchase); })) << "the top-up window closed";
+            Frames(15);
+            EXPECT_EQ(TextAt(Message(), "Bg/Text"), "充值成功!");
+            Step("top-up-paid");
+            ClickAt(Message(), "Bg/BtnOk");
+            ASSERT_TRUE(FramesUntil([] { return Message() == nullptr; })) << "the message closes";
+            ConfirmCard("first-recharge-skin");
+            if (HasFatalFailure())
+                return;
+            ConfirmCard("first-recharge-weapon");
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(FramesUntil([] { return Up(UIType::obtain); })) << "the gift's coins";
+            CloseObtained("first-recharge-gift");
+        });
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(PayController::Instance().Credited(), credited + 1) << "paid once, whoever reported it";
+        EXPECT_EQ(UserData::GetInstance().Diamond(), diamonds + 60);
+        EXPECT_EQ(WorldItem(World("player"), 2), worldDiamonds + 60) << "the world credited the top-up";
+        EXPECT_EQ(booked.at(2), 0);
+        // The gift of the first top-up, as the client's tables give it.
+        EXPECT_EQ(booked.at(kRechargeSkin), 1);
+        EXPECT_EQ(booked.at(kRechargeWeapon), 1);
+        EXPECT_EQ(booked.at(1), 5000);
+        EXPECT_TRUE(UserData::GetInstance().hastopup());
+        EXPECT_TRUE(World("player").value("hastopup", false));
+        ClickAt(Screen(UIType::recharge), "image_bg/bt_close");
+        ASSERT_TRUE(FramesUntil([] { return !Up(UIType::recharge); }));
+        EXPECT_FALSE(Shown(Screen(UIType::main), "mainui/main_button_firstrecharge")) << "the offer is gone";
+        Step("main-after-top-up");
+    }
+
+    // The first-sale offer: the one-yuan pack paid, its skin presented, booked, marked owned.
+    void FirstSale() {
+        OpenFromMain("main_button_firstsale", UIType::firstsale);
+        engine::GameObject* offer = Screen(UIType::firstsale);
+        EXPECT_FALSE(Shown(offer, "image_bg/saleSkin1/Image")) << "the pack is not owned yet";
+        Step("first-sale");
+        const std::size_t orders = m_Host->CallCount("onPayModule");
+        ClickAt(offer, "image_bg/saleSkin1/bt_onepay");
+        StorePays(orders, "PayBuySuccess");
+        if (HasFatalFailure())
+            return;
+        ConfirmCard("first-sale-skin");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(FramesUntil([] { return UserData::GetInstance().IsItemExits(kOneYuanSkin); }))
+            << "the pack's skin booked";
+        EXPECT_EQ(WorldItem(World("player"), kOneYuanSkin), 1) << "the world sold the pack";
+        Frames(10);
+        EXPECT_TRUE(Shown(offer, "image_bg/saleSkin1/Image")) << "the pack marked owned";
+        Step("first-sale-bought");
+        ClickAt(offer, "image_bg/bt_close");
+        ASSERT_TRUE(FramesUntil([] { return !Up(UIType::firstsale); }));
+        Step("main-after-offer");
+    }
 
     // --- the shop's widgets ---
 
