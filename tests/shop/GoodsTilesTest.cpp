@@ -18,6 +18,7 @@
 #include "ShopScreenSupport.h"
 #include "shop/GoodsUI.h"
 #include "shop/RowItem.h"
+#include "shop/ShopListView.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ protected:
         engine::GameObject* popup = Make("GoodsUI");
         popup->GetComponent<GoodsUI>()->SetGoodsData(id, type, isEnough);
         return popup;
+    }
+    // The template of a skin's figure, served as the shop's screens ask for it.
+    void LoadFigure(std::int32_t skin) {
+        const std::string path = "Prefabs/UI/Shop/spine/" + std::to_string(skin) + ".prefab";
+        std::ifstream file(std::filesystem::path(CLIENT_ASSETS_DIR) / path);
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        auto node = engine::ParseTemplateText(text.str(), &error);
+        ASSERT_TRUE(node) << path << ": " << error;
+        m_Loader.Templates[path] = *node;
     }
     static bool Interactable(engine::GameObject* root, const char* path) {
         return shop::Find<engine::Button>(root->GetTransform(), path)->Interactable();
@@ -223,13 +235,7 @@ std::array<float, 4> ScreenBox(const engine::Transform* widget) {
 }
 
 TEST_F(GoodsTilesTest, ASkinsFigureStandsInsideItsCardClearOfTheButtonAndTheAbilities) {
-    std::string error;
-    std::ifstream file(std::filesystem::path(CLIENT_ASSETS_DIR) / "Prefabs/UI/Shop/spine/624.prefab");
-    std::stringstream text;
-    text << file.rdbuf();
-    auto figureTemplate = engine::ParseTemplateText(text.str(), &error);
-    ASSERT_TRUE(figureTemplate) << error;
-    m_Loader.Templates["Prefabs/UI/Shop/spine/624.prefab"] = *figureTemplate;
+    LoadFigure(624);
 
     engine::GameObject* popup = Goods(624, ItemType::SKIN, false);
     shop::Grow(popup->GetTransform().Find("GoodsBg"), {1.0f, 1.0f, 1.0f}, {1.3f, 1.3f, 1.0f}, 0.3f);
@@ -252,6 +258,49 @@ TEST_F(GoodsTilesTest, ASkinsFigureStandsInsideItsCardClearOfTheButtonAndTheAbil
     EXPECT_TRUE(below(buy, body)) << "the figure keeps off the buy button";
     EXPECT_TRUE(below(abilities, body)) << "the figure keeps off the ability row";
     EXPECT_GT(body[2] - body[0], 60.0f) << "and is still large enough to be seen";
+}
+
+// The screen rectangle that a figure's drawn parts cover (its own rectangle leaves a margin).
+std::array<float, 4> DrawnBox(const engine::Transform* figure) {
+    std::array<float, 4> box{1e9f, 1e9f, -1e9f, -1e9f};
+    if (figure == nullptr)
+        return {0, 0, 0, 0};
+    for (std::size_t i = 0; i < figure->ChildCount(); ++i) {
+        const auto part = ScreenBox(figure->GetChild(i));
+        box = {std::min(box[0], part[0]), std::min(box[1], part[1]), std::max(box[2], part[2]),
+               std::max(box[3], part[3])};
+    }
+    return box;
+}
+
+TEST_F(GoodsTilesTest, TheObtainedCardFitsTheScreenBelowTheShopsBalanceBar) {
+    LoadFigure(624);
+    engine::GameObject* shopUI = Make("ShopUI");
+    Tick();
+    auto* list = shop::Find<ShopListView>(shopUI->GetTransform(), "Panel/Scroll View");
+    ASSERT_NE(list, nullptr);
+    list->GoodsType = ItemType::SKIN;
+    list->ShowGoodsUI(624, false);
+    Tick();
+    engine::Transform* goods = shopUI->GetTransform().Find("Panel/GoodsUI(Clone)");
+    ASSERT_NE(goods, nullptr);
+    goods->GetGameObject().GetComponent<GoodsUI>()->ShowObtainedPropsUI(624);
+    Tick(40);  // the card has grown to its full size
+    engine::Transform* card = shopUI->GetTransform().Find("Panel/ObtainedPropsUI(Clone)/obtained");
+    ASSERT_NE(card, nullptr);
+    const auto box = ScreenBox(card);
+    const auto screen = ScreenBox(&m_Canvas->GetTransform());
+    const auto bar = ScreenBox(shopUI->GetTransform().Find("DiamondBar(Clone)/Button_Diamond"));
+    const auto figure = DrawnBox(card->Find("624(Clone)"));
+    const auto confirm = ScreenBox(card->Find("bt_confirm"));
+    const bool up = ScreenBox(card->Find("Title"))[1] > confirm[1];
+    const auto inside = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+        return a[0] >= b[0] - 0.5f && a[1] >= b[1] - 0.5f && a[2] <= b[2] + 0.5f && a[3] <= b[3] + 0.5f;
+    };
+    EXPECT_TRUE(inside(box, screen)) << "the card is not cut off by the screen's edge";
+    EXPECT_TRUE(up ? box[3] <= bar[1] : box[1] >= bar[3]) << "the balance bar does not cover the card";
+    EXPECT_TRUE(inside(figure, box)) << "the figure stands inside the card";
+    EXPECT_TRUE(inside(confirm, box));
 }
 
 TEST_F(GoodsTilesTest, ShortCurrencyOpensTheShortagePopupAndSendsNothing) {
