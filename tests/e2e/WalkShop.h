@@ -33,7 +33,9 @@ protected:
     // The shop opens on the flash sale; the skin tab, a skin bought with diamonds; back on the flash
     // sale, pieces of an owned skin (exchanged for diamonds), then an axe.
     void Shop() {
-        m_WatchedItems.insert(m_WatchedItems.end(), {kBoughtSkin, kOwnedSkinPiece, kAxe});
+        // The pieces of the owned skin are checked within the exchange itself: later steps turn more of
+        // them into currency on the client alone.
+        m_WatchedItems.insert(m_WatchedItems.end(), {kBoughtSkin, kAxe});
         OpenFromMain("main_button_shop", UIType::shop, 20);
         engine::GameObject* shop = Screen(UIType::shop);
         ASSERT_TRUE(FramesUntil([&] { return SaleTile(kAxe) != nullptr; })) << "the flash sale's goods";
