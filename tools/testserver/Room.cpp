@@ -19,6 +19,7 @@ constexpr std::int64_t kJump = 0x1, kAttack = 0x2, kSkill = 0x4, kHp = 0x8, kDea
 constexpr std::int64_t kInfect = 3;                    // Hit.type of a contagious buff's report
 constexpr std::int64_t kPlague = 8;                    // the buff it passes on
 constexpr std::int64_t kFirstBox = 2001, kBoxes = 10;  // the item boxes' ids
+constexpr std::int64_t kKillScore = 100;               // a kill's score in the time-up list
 
 template <class T>
 const T* As(const SprotoTypeBase* request) {
@@ -121,6 +122,8 @@ void Room::Hit(State& state, std::int64_t reporter, const us::Hit& hit) {
         if (at->second > 0)
             continue;
         state.dead.push_back(upos->uid());
+        if (upos->uid() != reporter)
+            ++state.kills[reporter];
         state.dirs.erase(upos->uid());  // the dead stand still, and come back standing
         target.SetActions(target.actions() | kDeath);
         target.SetKiller(reporter);
@@ -442,9 +445,19 @@ std::vector<std::pair<std::uint32_t, std::shared_ptr<us::FrameActions>>> Room::S
             state.started = false;
             auto up = std::make_shared<us::timeup::request>();
             auto mates = std::make_shared<RecordList<us::Roommate>>();
-            for (std::int64_t uid : state.actors) {
+            std::vector<std::int64_t> placing =
+                state.actors;  // most kills first; a tie keeps the room's order
+            std::stable_sort(placing.begin(), placing.end(), [&state](std::int64_t a, std::int64_t b) {
+                return state.kills[a] > state.kills[b];
+            });
+            for (std::size_t place = 0; place < placing.size(); ++place) {
+                const std::int64_t kills = state.kills[placing[place]];
                 auto mate = std::make_shared<us::Roommate>();
-                mate->SetUid(uid);
+                mate->SetUid(placing[place]);
+                mate->SetKillnum(kills);
+                mate->SetResource(kills * kKillScore);
+                mate->SetRankingcoin(place < m_Rules.placecoins.size() ? m_Rules.placecoins[place] : 0);
+                mate->SetMvpcoin(place == 0 && kills > 0 ? m_Rules.mvpcoin : 0);
                 mates->push_back(mate);
             }
             up->SetRoommate(mates);

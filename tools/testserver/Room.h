@@ -6,7 +6,9 @@
 // actor's direction: the last one the actor named (newdir, a robot's wish) until its death. The first frame
 // names the player the main client when the room has robots to run. Robots that the main client adds or
 // removes in its uploads join or leave in the next frame. A time-mode room (enterarena with
-// timelimit) ends after its time limit: the room stops and a timeup push lists every actor.
+// timelimit) ends after its time limit: the room stops and a timeup push lists every actor, most kills
+// first (a tie keeps the room's order, the player first), with its kills, 100 points a kill and the
+// coins of its place (ArenaRules placecoins, mvpcoin).
 //
 //
 // Combat (ArenaRules): a hit report takes `damage` hit points off each actor it names but its reporter
@@ -59,6 +61,10 @@ struct ArenaRules {
     std::vector<std::int64_t> boxskills{905, 906, 907, 913, 902, 903, 909, 917, 920, 904};
     // The trap each skill lays (the sample skill rows' Trapid).
     std::map<std::int64_t, std::int64_t> skilltraps{{905, 1001}, {906, 1001}, {907, 1002}, {913, 1003}};
+    // The time-up list's coins: by place (the first, the second, ...; none further down), and the
+    // first place's bonus when it has a kill.
+    std::vector<std::int64_t> placecoins{30, 20, 10};
+    std::int64_t mvpcoin = 20;
 };
 
 class Room {
@@ -102,6 +108,8 @@ private:
         std::map<std::int64_t, std::int64_t> skill;                                    // held skill by uid
         std::vector<std::shared_ptr<UdpSprotoType::Trap>> traps;                       // for the next frame
         std::int64_t nextTrap = 1;
+        std::map<std::int64_t, std::int64_t>
+            kills;  // by the killer's uid (a death by one's own blast is none)
         std::map<std::int64_t, std::int64_t> dirs;  // each actor's last direction (newdir, a robot's wish)
     };
     UdpSprotoType::PlayerAction& Pending(State& state, std::int64_t uid);

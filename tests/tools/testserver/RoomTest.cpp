@@ -447,3 +447,51 @@ TEST(RoomTest, ActionsKeepTheirDirectionReportersAreNotHurtAndRevivedRobotsTakeH
         }
     }
 }
+
+// The time-up lists the actors by their kills, most first (a tie keeps the room's order), each with
+// its kills, 100 points a kill and the coins of its place; the first place with a kill has the bonus.
+TEST(RoomTest, TheTimeUpPlacesTheActorsByTheirKills) {
+    testserver::ArenaRules rules;
+    rules.damage = 100;
+    Room room(kPlayer, 2, 30, rules);
+    room.SetTimeLimitFrames(2);
+    Enter(room, true);
+    room.Step();
+    auto wish = std::make_shared<us::RobotAction>();
+    wish->SetUid(Room::kFirstRobot + 1);
+    us::Hit hit;
+    hit.SetType(1);
+    auto upos = std::make_shared<us::Upos>();
+    upos->SetUid(Room::kFirstRobot);
+    hit.SetUpos(std::make_shared<platform::sproto::RecordList<us::Upos>>(
+        platform::sproto::RecordList<us::Upos>{upos}));
+    wish->SetHit(std::make_shared<platform::sproto::RecordList<us::Hit>>(
+        platform::sproto::RecordList<us::Hit>{std::make_shared<us::Hit>(hit)}));
+    us::uploadrobotaction::request upload;
+    upload.SetActions(std::make_shared<platform::sproto::RecordList<us::RobotAction>>(
+        platform::sproto::RecordList<us::RobotAction>{wish}));
+    room.OnRequest(kConv, "uploadrobotaction", &upload);
+    room.Step();
+    const auto ups = room.TakeTimeUps();
+    ASSERT_EQ(ups.size(), 1u);
+    const auto* up = dynamic_cast<const us::timeup::request*>(ups[0].second.get());
+    ASSERT_TRUE(up && up->roommate());
+    struct Row {
+        std::int64_t uid, kills, score, coin, mvp;
+    };
+    const Row expected[] = {
+        {Room::kFirstRobot + 1, 1, 100, 30, 20},
+        {kPlayer, 0, 0, 20, 0},
+        {Room::kFirstRobot, 0, 0, 10, 0},
+    };
+    ASSERT_EQ(up->roommate()->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const us::Roommate& mate = *(*up->roommate())[i];
+        EXPECT_EQ(mate.uid(), expected[i].uid);
+        EXPECT_EQ(mate.killnum(), expected[i].kills);
+        EXPECT_EQ(mate.resource(), expected[i].score);
+        EXPECT_EQ(mate.rankingcoin(), expected[i].coin);
+        EXPECT_EQ(mate.mvpcoin(), expected[i].mvp);
+    }
+}
