@@ -23,6 +23,8 @@
 #include "battle/FightData.h"
 #include "battle/FightManager.h"
 #include "battle/SyncData.h"
+#include "battle/TimeUpScreens.h"
+#include "foundation/GlobalData.h"
 
 namespace e2e {
 
@@ -36,6 +38,8 @@ protected:
     static constexpr int kStickPointer = 1;
     // The wall-time bound of one stretch of play.
     static constexpr auto kPlayWait = std::chrono::seconds(120);
+    // The length of the walk's time-mode battle, in seconds of battle time.
+    static constexpr std::int32_t kTimeModeSeconds = 20;
 
     // Free mode from the main screen: a room of robots that this client runs, a minute of battle time
     // walking and shooting, the player's deaths, each opening the result panel 3 s later: the first
@@ -135,7 +139,114 @@ protected:
             EXPECT_EQ(line.find("battle packages\" is full"), std::string::npos) << line;
     }
 
-    void TimeModeBattle() {}
+    // Time mode from the main screen: a battle to the server's time-up (kTimeModeSeconds of battle
+    // time here; the player revives by itself 3 s after a death), the final placing, the tier with
+    // its stars, the result list of every actor, and back to the main screen from its return button.
+    void TimeModeBattle() {
+        m_Lobby.SetTimeLimitFrames(kTimeModeSeconds * kKeyFramesPerSecond);
+        m_Lobby.SetKeyFramePeriod(kKeyFramePeriod);
+        ASSERT_TRUE(Up(UIType::main));
+        ClickAt(Screen(UIType::main), "mainui/main_button_timemode");
+        ASSERT_TRUE(FramesUntil([] { return Fight().GameStart && Up(UIType::fastfightui); }))
+            << "the time-mode battle starts";
+        ASSERT_TRUE(FramesUntil([] {
+            return User() && User()->IsGround && Info()->ActorEntityDic().Count() == 8u;
+        })) << "the player and the robots on the map";
+        const std::int32_t start = BattleFrame();
+        Frames(40);  // the clock's first ticks (it counts the drawn frames' time)
+        EXPECT_EQ(Fight().GameType, ::GameType::TimeMode);
+        EXPECT_TRUE(Shown(Screen(UIType::fastfightui), "ClockGroup")) << "the clock of time mode";
+        EXPECT_TRUE(TextAt(Screen(UIType::fastfightui), "ClockGroup/Clock").starts_with("4:"))
+            << "the clock counts down from 5:00";
+        Dump(Screen(UIType::fastfightui));
+        Step("time-battle");
+
+        // Played to the time-up; a death here brings no panel, the revive comes by itself.
+        int deaths = 0;
+        bool dead = false;
+        const std::size_t reborns = m_Lobby.CountBattle("reborn");
+        ASSERT_TRUE(PlayUntil(
+            [&] {
+                if (User()->IsDeath && !dead)
+                    ++deaths;
+                dead = User()->IsDeath;
+                EXPECT_FALSE(Up(UIType::fightresult)) << "no result panel in time mode";
+                return (Popup("FinalRankUI") != nullptr);
+            },
+            (kTimeModeSeconds + 10) * kKeyFramesPerSecond))
+            << "the time-up opens the final placing";
+        ReleaseStick();
+        const std::int32_t played = BattleFrame() - start;
+        std::printf("time mode: %d s of battle time, %d deaths, %d kills\n", played / kKeyFramesPerSecond,
+                    deaths, User()->KillNum);
+        EXPECT_FALSE(Fight().GameStart) << "the battle stopped at the time-up";
+        EXPECT_GE(played, kTimeModeSeconds * kKeyFramesPerSecond - 2 * kKeyFramesPerSecond);
+        EXPECT_LE(played, kTimeModeSeconds * kKeyFramesPerSecond);
+        if (deaths > 0 && !dead) {
+            EXPECT_GT(m_Lobby.CountBattle("reborn"), reborns) << "each death asked for its revive";
+        }
+        ExpectEveryKeyFrameTaken();
+        Frames(10);
+        engine::GameObject* placing = Popup("FinalRankUI");
+        const std::string placeText = TextAt(placing, "bg/ranktext");
+        EXPECT_TRUE(placeText.starts_with("第") && placeText.ends_with("名")) << placeText;
+        Tap(40.0f, 40.0f);
+        EXPECT_TRUE((Popup("FinalRankUI") != nullptr)) << "the placing cannot be closed in its first 3 s";
+        Dump(placing);
+        Step("time-placing");
+        ASSERT_TRUE(
+            FramesUntil([placing] { return placing->GetComponent<FinalRankController>()->Closable(); }));
+
+        const std::int32_t rank = UserData::GetInstance().Rank(), stars = UserData::GetInstance().Rankstar();
+        Tap(40.0f, 40.0f);
+        ASSERT_TRUE(FramesUntil([] {
+            return !(Popup("FinalRankUI") != nullptr) && (Popup("DanUI") != nullptr);
+        })) << "a tap closes the placing and opens the tier";
+        Frames(15);
+        engine::GameObject* tier = Popup("DanUI");
+        const UserData& user = UserData::GetInstance();
+        EXPECT_TRUE(user.Rank() != rank || user.Rankstar() != stars || rank == 0)
+            << "the placing moved the tier's stars";
+        EXPECT_EQ(TextAt(tier, "bg/danname"),
+                  GlobalData::DanTextArray[static_cast<std::size_t>(user.Rank())]);
+        Dump(tier);
+        Step("time-tier");
+
+        // The list books the player's place coins as its row fills, which the loopback world does not
+        // credit.
+        engine::GameObject* list = nullptr;
+        ClientBooks([&] {
+            Tap(40.0f, 40.0f);
+            ASSERT_TRUE(FramesUntil([] { return !(Popup("DanUI") != nullptr) && Up(UIType::timeresult); }))
+                << "a tap closes the tier and opens the result list";
+            list = Screen(UIType::timeresult);
+            ASSERT_TRUE(FramesUntil([list] {
+                return At(list, "bg/Content")->GetTransform().ChildCount() == 8u;
+            })) << "a row for every actor";
+            Frames(15);
+        });
+        ASSERT_NE(list, nullptr);
+        Frames(15);
+        Dump(list);
+        Step("time-result");
+
+        ClientBooks([&] {  // and the room's coins on leaving
+            ClickAt(list, "bg/return");
+            ASSERT_TRUE(FramesUntil([] { return Up(UIType::main) && !Fight().FightInfo(); }))
+                << "back on the main screen";
+        });
+        Frames(15);
+        EXPECT_EQ(GlobalManager::GameStatus(), GameStatus::Login);
+        Step("main-after-time");
+    }
+
+    // The placing and tier popups stay out of the screen manager's table of open screens: found by
+    // their template's name on the canvas, when shown.
+    static engine::GameObject* Popup(std::string_view name) {
+        engine::GameObject* canvas = engine::GameObject::Find("Canvas");
+        engine::GameObject* shown = FindShown(canvas, name);
+        return shown ? shown : FindShown(canvas, std::string(name) + "(Clone)");
+    }
 
     // --- the battle's state ---
 
