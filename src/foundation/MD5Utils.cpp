@@ -100,8 +100,8 @@ bool MD5Utils::SameDigest(std::string_view a, std::string_view b) {
            });
 }
 
-void MD5Utils::GenerateMD5(MD5Dic& DicFileMD5, const std::string& source, const std::string& root,
-                           const std::function<void(float)>& action) {
+void MD5Utils::GenerateMD5(const MD5Generator& generater, MD5Dic& DicFileMD5, const std::string& source,
+                           const std::string& root, const std::function<void(float)>& action) {
     std::vector<fs::path> files, folders;
     Sorted(source, files, folders);
     std::string base = Slashes(root);
@@ -114,7 +114,7 @@ void MD5Utils::GenerateMD5(MD5Dic& DicFileMD5, const std::string& source, const 
                              path.find(".manifest") != std::string::npos;
         if (!skipped) {
             const std::string name = path.rfind(base, 0) == 0 ? path.substr(base.size()) : path;
-            if (auto md5 = GetFileMD5(files[i].string())) {
+            if (auto md5 = generater(files[i].string())) {
                 if (!DicFileMD5.Add(name, *md5))
                     engine::Log::Warning("<Two File has the same name> name = " + path);
             }
@@ -123,13 +123,13 @@ void MD5Utils::GenerateMD5(MD5Dic& DicFileMD5, const std::string& source, const 
             action(static_cast<float>(i) / static_cast<float>(files.size()));
     }
     for (const auto& folder : folders)
-        GenerateMD5(DicFileMD5, folder.string(), root, action);
+        GenerateMD5(generater, DicFileMD5, folder.string(), root, action);
 }
 
 bool MD5Utils::CreatMD5Json(const std::string& source, const std::string& target,
                             const std::function<void(float)>& action, std::string* why) {
     MD5Dic list;
-    GenerateMD5(list, source, source, action);
+    GenerateMD5(&MD5Utils::GetFileMD5, list, source, source, action);
     std::error_code ec;
     fs::create_directories(target, ec);
     return FileManager::SaveFile(target + "/MD5File.json", ToJson(list), why);

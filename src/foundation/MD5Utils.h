@@ -37,6 +37,10 @@ class MD5Utils {
 public:
     MD5Utils() = delete;
 
+    // The MD5 computer of a walk: a file's digest text from its path, none when it cannot be read
+    // (such a file is left out of the list).
+    using MD5Generator = std::function<std::optional<std::string>(const std::string& path)>;
+
     // "90-01-50-98-..." for the bytes / for a file's bytes (none when it cannot be read).
     static std::string Md5Text(std::span<const std::uint8_t> bytes);
     static std::optional<std::string> GetFileMD5(const std::string& path);
@@ -49,9 +53,11 @@ public:
     // file of a folder, action(index in that folder / files in that folder).
     static bool CreatMD5Json(const std::string& source, const std::string& target,
                              const std::function<void(float)>& action = nullptr, std::string* why = nullptr);
-    // The walk behind it: fills DicFileMD5 with the files below source, named relative to root.
-    static void GenerateMD5(MD5Dic& DicFileMD5, const std::string& source, const std::string& root,
-                            const std::function<void(float)>& action = nullptr);
+    // The walk behind it: fills DicFileMD5 with the files below source, named relative to root,
+    // each digest computed by generater (CreatMD5Json passes GetFileMD5). The same skips, warning,
+    // order and reports as CreatMD5Json.
+    static void GenerateMD5(const MD5Generator& generater, MD5Dic& DicFileMD5, const std::string& source,
+                            const std::string& root, const std::function<void(float)>& action = nullptr);
 
     // Reads a checksum list. None (and *why) when the file is missing, is not JSON of the shape
     // above, repeats a name, or holds a name that is not a safe relative path.

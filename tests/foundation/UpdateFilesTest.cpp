@@ -88,6 +88,54 @@ TEST(MD5UtilsTest, WritesTheCompactListSkippingListsAndMetaFiles) {
     EXPECT_EQ(list->names, (std::vector<std::string>{"Assetbundle.zip", "sub/d.bin"}));
 }
 
+TEST(FileManagerTest, FolderListsAndTheProgressReportsOfCopyAndDelete) {
+    TempDir dir;
+    for (const char* file : {"b.txt", "a.txt", "sub/c.txt", "sub/deep/d.txt", "z/e.txt"})
+        WriteFile(dir.Path() / file, file);
+    const std::string root = dir.Path().string() + "/";
+    std::vector<std::string> folders;
+    FileManager::GetAllDirectory(dir.Path().string(), folders);
+    EXPECT_EQ(folders, (std::vector<std::string>{root + "sub", root + "sub/deep", root + "z"}));
+    EXPECT_EQ(FileManager::GetSubDirectory(dir.Path().string()),
+              (std::vector<std::string>{root + "a.txt", root + "b.txt", root + "sub", root + "z"}));
+    EXPECT_TRUE(FileManager::GetSubDirectory(dir / "missing").empty());
+
+    TempDir copy;
+    std::vector<float> copied;
+    FileManager::CopyToDirectory(dir.Path().string(), copy.Path().string(),
+                                 [&](float f) { copied.push_back(f); });
+    EXPECT_EQ(copied, (std::vector<float>{0.0f, 0.2f, 0.4f, 0.6f, 0.8f}));
+    std::vector<float> deleted;
+    FileManager::DeleteDirectory(copy.Path().string(), [&](float f) { deleted.push_back(f); });
+    EXPECT_EQ(deleted, (std::vector<float>{0.0f, 0.5f})) << "the files directly in the folder";
+    std::vector<float> missing;
+    FileManager::DeleteDirectory(copy / "missing", [&](float f) { missing.push_back(f); });
+    EXPECT_EQ(missing, std::vector<float>{1.0f});
+}
+
+TEST(MD5UtilsTest, TheWalkUsesTheGivenComputerAndReportsPerFolder) {
+    TempDir dir;
+    WriteFile(dir.Path() / "a.bin", "1");
+    WriteFile(dir.Path() / "b.bin", "22");
+    WriteFile(dir.Path() / "c.json", "skipped");
+    WriteFile(dir.Path() / "sub/unreadable.bin", "x");
+    WriteFile(dir.Path() / "sub/d.bin", "333");
+    const MD5Utils::MD5Generator bySize = [](const std::string& path) -> std::optional<std::string> {
+        if (path.find("unreadable") != std::string::npos)
+            return std::nullopt;
+        return "size-" + std::to_string(fs::file_size(path));
+    };
+    MD5Dic list;
+    std::vector<float> reports;
+    MD5Utils::GenerateMD5(bySize, list, dir.Path().string(), dir.Path().string(),
+                          [&](float f) { reports.push_back(f); });
+    EXPECT_EQ(list.names, (std::vector<std::string>{"a.bin", "b.bin", "sub/d.bin"}));
+    EXPECT_EQ(*list.Md5Of("b.bin"), "size-2");
+    EXPECT_EQ(*list.Md5Of("sub/d.bin"), "size-3");
+    EXPECT_EQ(reports, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3, 0.0f, 0.5f}))
+        << "by index within each folder, skipped files included";
+}
+
 TEST(MD5UtilsTest, TheReaderRefusesRepeatedAndUnsafeNamesAndBadShapes) {
     struct Case {
         const char* json;
