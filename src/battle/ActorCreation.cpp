@@ -13,12 +13,12 @@
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
 #include "battle/PlayerController.h"
-#include "ui/SkeletonLooks.h"
 #include "data/GameConfigManager.h"
 #include "data/SkinData.h"
 #include "data/WeaponData.h"
 #include "foundation/GlobalManager.h"
 #include "foundation/LoadManager.h"
+#include "ui/SkeletonLooks.h"
 #include "ui/UIManager.h"
 
 namespace {

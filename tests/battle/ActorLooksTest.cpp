@@ -18,9 +18,9 @@
 #include "battle/EntityActor.h"
 #include "battle/FightManager.h"
 #include "battle/PlayerController.h"
-#include "ui/SkeletonLooks.h"
 #include "data/UserData.h"
 #include "foundation/GlobalManager.h"
+#include "ui/SkeletonLooks.h"
 #include "ui/UIManager.h"
 
 namespace {

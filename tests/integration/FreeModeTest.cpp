@@ -48,10 +48,9 @@ namespace {
 // Content of other screens and of the actors that the repository does not carry yet: its absence is
 // logged while the lobby and the room load. Anything else logged as an error fails the test.
 bool NotShippedYet(const std::string& line) {
-    for (const char* missing :
-         {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/", "Textures/ui/main_interface/",
-          "Prefabs/UI/FightUI/InfoPanel.prefab", "Prefabs/UI/FightUI/FastResultUI.prefab",
-          "Prefabs/effects/dazzle_light/"})
+    for (const char* missing : {"Prefabs/UI/Chat/MiniChatUI.prefab", "Textures/ui/avatar/",
+                                "Textures/ui/main_interface/", "Prefabs/UI/FightUI/InfoPanel.prefab",
+                                "Prefabs/UI/FightUI/FastResultUI.prefab", "Prefabs/effects/dazzle_light/"})
         if (line.find(missing) != std::string::npos && (line.starts_with("assetbundlefile name == ") ||
                                                         line.starts_with("UIManager: no screen arrived") ||
                                                         line.starts_with("pool: cannot make an object from")))
